@@ -1,0 +1,50 @@
+#include "SystemInfo.h"
+
+#include <QFile>
+#include <QSysInfo>
+
+namespace platform {
+
+std::optional<QString> HostSystemInfo::appShortVersion() const
+{
+    return QStringLiteral(SONVALE_VERSION);
+}
+
+std::optional<QString> HostSystemInfo::appBuild() const
+{
+    return QStringLiteral(SONVALE_BUILD_NUMBER);
+}
+
+QString HostSystemInfo::osVersionString() const
+{
+    return QSysInfo::prettyProductName() + QStringLiteral(" (kernel ") + QSysInfo::kernelVersion()
+        + QLatin1Char(')');
+}
+
+QString HostSystemInfo::hardwareModel() const
+{
+    QFile file(QStringLiteral("/sys/class/dmi/id/product_name"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+namespace {
+std::shared_ptr<SystemInfo> &currentInfo()
+{
+    static std::shared_ptr<SystemInfo> info = std::make_shared<HostSystemInfo>();
+    return info;
+}
+} // namespace
+
+std::shared_ptr<SystemInfo> defaultSystemInfo()
+{
+    return currentInfo();
+}
+
+void setDefaultSystemInfo(std::shared_ptr<SystemInfo> info)
+{
+    currentInfo() = info ? std::move(info) : std::make_shared<HostSystemInfo>();
+}
+
+} // namespace platform

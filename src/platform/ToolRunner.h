@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QProcess;
+
+namespace platform {
+
+// Outcome of one run of a command-line tool.
+struct ToolResult {
+    bool started = false;     // the program could be launched at all
+    bool timedOut = false;    // killed after the timeout
+    bool crashed = false;     // ended by a signal
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QByteArray standardError;
+
+    // True only for a tool that started, ran to its end and exited with 0.
+    bool succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }
+};
+
+// Runs a tool with an argument list (never through a shell). The program is
+// given by its Mac path; implementations map it to this host (see HostPaths).
+class ToolRunner {
+public:
+    static constexpr int defaultTimeoutMs = 15000;
+
+    virtual ~ToolRunner() = default;
+    virtual ToolResult run(const QString &program, const QStringList &arguments,
+                           int timeoutMs = defaultTimeoutMs) = 0;
+};
+
+// QProcess-based runner. Both pipes are drained while the tool runs, so a
+// chatty tool cannot block on a full pipe; a hung tool is killed at the timeout.
+class ProcessToolRunner final : public ToolRunner {
+public:
+    ToolResult run(const QString &program, const QStringList &arguments,
+                   int timeoutMs = defaultTimeoutMs) override;
+};
+
+// The runner services use when none is injected.
+std::shared_ptr<ToolRunner> defaultToolRunner();
+
+// Streaming variant: delivers standard output in chunks while the tool runs.
+class StreamingTool : public QObject {
+    Q_OBJECT
+public:
+    explicit StreamingTool(QObject *parent = nullptr);
+    ~StreamingTool() override;
+
+    // Starts the tool; returns false when it could not be launched.
+    bool start(const QString &program, const QStringList &arguments);
+    void terminate();
+    bool isRunning() const;
+
+signals:
+    void outputChunk(const QByteArray &chunk);
+    void errorChunk(const QByteArray &chunk);
+    void finished(int exitCode, bool crashed);
+
+private:
+    QProcess *m_process = nullptr;
+};
+
+} // namespace platform
