@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+// One IPv4 address of one "en" interface of this machine.
+struct NetworkInterface {
+    QString name;      // BSD-style name, always "en" followed by digits
+    QString address;   // dotted decimal
+    QString netmask;   // dotted decimal
+    int prefixLength = 0;
+    std::optional<QString> hardwarePort;
+    std::optional<QString> gateway; // this interface's own router
+    std::optional<QString> ssid;
+
+    QString id() const { return name + QLatin1Char('-') + address; }
+
+    // Whether this is a Wi-Fi interface, judged from its hardware port (or,
+    // with no port known, whether it is "en0").
+    bool isWiFi() const;
+    // The network's base address (address AND mask); the address itself when
+    // either text does not give four octets.
+    QString networkAddress() const;
+
+    static bool isWiFiPort(const std::optional<QString> &hardwarePort, const QString &name);
+
+    bool operator==(const NetworkInterface &) const = default;
+};
+
+size_t qHash(const NetworkInterface &interface, size_t seed = 0);
+
+Q_DECLARE_METATYPE(NetworkInterface)
