@@ -1,0 +1,100 @@
+#pragma once
+
+// Network-namespace lab for tests that need real links, addresses, routes and
+// peers. A lab is a set of namespaces named "sv<pid>-<suffix>": one "mac"
+// namespace where the test itself (and the stand-ins it runs) lives, plus peer
+// namespaces playing devices on the other end of a veth. No namespace has any
+// link to the host's namespace, so nothing a test sends can leave the lab.
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtTest/QTest>
+
+#include <functional>
+
+class QProcess;
+
+namespace netlab {
+
+// Put at the top of a test main, or use SONVALE_NET_TEST_MAIN(TestClass).
+//
+// Outside a lab (the process CTest starts): when not root, prints a skip line
+// and returns 0 without running body. Otherwise removes stale labs of dead
+// processes, creates this lab's "mac" namespace and a fresh state folder
+// (exported as CORVANE_HOST_STATE), re-runs this executable with the same
+// arguments inside the mac namespace via `ip netns exec`, then always tears
+// the whole lab down (kills what still runs in its namespaces, deletes them
+// and the state folder) and returns the child's exit status (1 when it
+// crashed).
+//
+// Inside the lab (the re-run child): calls body(argc, argv) and returns its
+// result.
+int relaunchInsideLab(int argc, char **argv, const std::function<int(int, char **)> &body);
+
+// True in the re-run child, inside the mac namespace.
+bool insideLab();
+
+QString labName();       // prefix of this lab's namespaces, e.g. "sv4711-"
+QString macNamespace();  // e.g. "sv4711-mac"
+QString stateFolder();   // the stand-ins' state folder (CORVANE_HOST_STATE)
+
+// Creates the peer namespace labName() + name with lo up; returns its full
+// name, or "" on failure. Creating an existing peer again returns its name.
+QString addPeer(const QString &name);
+
+// A veth pair: macIf in the mac namespace (e.g. "en5"), peerIf inside peerNs
+// (e.g. "eth0"). Both ends are up, so macIf has carrier.
+bool addLink(const QString &macIf, const QString &peerNs, const QString &peerIf);
+
+// A link in the mac namespace with nothing behind it: up with carrier, but its
+// far end sits alone in a namespace of its own ("void-<macIf>").
+bool addLonelyLink(const QString &macIf);
+
+// `ip args` in the mac namespace; true on exit status 0 (stderr is logged on
+// failure).
+bool ip(const QStringList &args);
+
+// `ip -n ns args`.
+bool ipIn(const QString &ns, const QStringList &args);
+
+// Runs program (program name then its arguments) inside namespace ns via
+// `ip netns exec`. Without keepRunning: waits for it and returns whether it
+// exited with 0. With keepRunning: starts it in that QProcess and returns
+// whether it started; the caller owns the process (the lab's teardown kills
+// whatever is left in the namespace anyway).
+bool runIn(const QString &ns, const QStringList &program, QProcess *keepRunning = nullptr);
+
+// One entry of the stand-ins' service map (service-map.json in the state
+// folder). Empty name or port means "as the stand-in would name it".
+struct ServiceMapEntry {
+    QString device;
+    QString name;
+    QString port;
+};
+
+// Writes the stand-ins' service map; the listed devices become services in
+// this order, before any unlisted link.
+bool writeServiceMap(const QList<ServiceMapEntry> &entries);
+
+// Back to an empty mac namespace: kills every other process in it (e.g. a
+// DHCP client), deletes every link except lo, deletes the peer namespaces and
+// empties the state folder.
+void resetMac();
+
+} // namespace netlab
+
+// main() for a QtTest class that runs inside a lab. The _WITH form takes the
+// application class (e.g. QApplication for widget tests; include it first).
+#define SONVALE_NET_TEST_MAIN_WITH(AppClass, TestClass)                           \
+    int main(int argc, char **argv)                                               \
+    {                                                                             \
+        return netlab::relaunchInsideLab(argc, argv, [](int c, char **v) {        \
+            AppClass app(c, v);                                                   \
+            TestClass test;                                                       \
+            QTEST_SET_MAIN_SOURCE_PATH                                            \
+            return QTest::qExec(&test, c, v);                                     \
+        });                                                                       \
+    }
+#define SONVALE_NET_TEST_MAIN(TestClass) SONVALE_NET_TEST_MAIN_WITH(QCoreApplication, TestClass)
