@@ -1,0 +1,88 @@
+#include "AppTheme.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace AppTheme {
+
+QColor sidebar() { return QColor::fromRgbF(0.115f, 0.145f, 0.14f); }
+QColor canvas() { return QColor::fromRgbF(0.17f, 0.17f, 0.17f); }
+QColor panel() { return QColor::fromRgbF(0.095f, 0.095f, 0.095f); }
+QColor border() { return QColor::fromRgbF(1, 1, 1, 0.085f); }
+QColor muted() { return QColor::fromRgbF(1, 1, 1, 0.52f); }
+QColor green() { return QColor::fromRgbF(0.18f, 0.88f, 0.31f); }
+QColor blue() { return QColor::fromRgbF(0.05f, 0.48f, 0.98f); }
+QColor orange() { return QColor::fromRgbF(1.0f, 0.62f, 0.08f); }
+QColor foreground() { return QColor::fromRgbF(1, 1, 1, 0.88f); }
+
+QString css(const QColor &c)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QFont font(qreal pixelSize, QFont::Weight weight)
+{
+    QFont f(QStringLiteral("Inter"));
+    f.setPixelSize(qRound(pixelSize));
+    f.setWeight(weight);
+    return f;
+}
+
+QFont monospacedFont(qreal pixelSize)
+{
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setStyleHint(QFont::Monospace);
+    f.setPixelSize(qRound(pixelSize));
+    return f;
+}
+
+QString styleSheet()
+{
+    return QStringLiteral(R"(
+QWidget { color: %1; }
+QMainWindow, QDialog { background: %2; }
+QToolTip { color: %1; background: %3; border: 1px solid %4; }
+QPushButton {
+  color: %1; background: rgba(255, 255, 255, 24); border: 1px solid %4;
+  border-radius: 6px; padding: 4px 12px;
+}
+QPushButton:hover { background: rgba(255, 255, 255, 36); }
+QPushButton:disabled { color: %5; background: rgba(255, 255, 255, 10); }
+QPushButton[prominent="true"] { background: %6; border: none; color: white; }
+QPushButton[prominent="true"]:disabled { background: rgba(13, 122, 250, 90); color: rgba(255, 255, 255, 120); }
+QPushButton[flat="true"] { background: transparent; border: none; padding: 0; text-align: left; }
+QCheckBox { spacing: 8px; }
+QScrollBar:vertical { background: transparent; width: 10px; }
+QScrollBar::handle:vertical { background: rgba(255, 255, 255, 60); border-radius: 4px; min-height: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { height: 0; }
+QMenuBar { background: %3; color: %1; }
+QMenu { background: %3; color: %1; border: 1px solid %4; }
+QMenu::item:selected { background: %6; }
+)")
+        .arg(css(foreground()), css(canvas()), css(panel()), css(border()), css(muted()), css(blue()));
+}
+
+void apply()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, canvas());
+    palette.setColor(QPalette::WindowText, foreground());
+    palette.setColor(QPalette::Base, panel());
+    palette.setColor(QPalette::AlternateBase, sidebar());
+    palette.setColor(QPalette::Text, foreground());
+    palette.setColor(QPalette::Button, panel());
+    palette.setColor(QPalette::ButtonText, foreground());
+    palette.setColor(QPalette::Highlight, blue());
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, panel());
+    palette.setColor(QPalette::ToolTipText, foreground());
+    palette.setColor(QPalette::PlaceholderText, muted());
+    palette.setColor(QPalette::Disabled, QPalette::Text, muted());
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, muted());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, muted());
+    QApplication::setPalette(palette);
+    QApplication::setFont(font(13));
+    qApp->setStyleSheet(styleSheet());
+}
+
+} // namespace AppTheme

@@ -1,0 +1,106 @@
+#include "ContentView.h"
+
+#include "AppTheme.h"
+#include "LicenseTerms.h"
+#include "NetworkMonitor.h"
+#include "Sidebar.h"
+#include "TermsAgreementSheet.h"
+#include "WorkspacePlaceholder.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+ContentView::ContentView(Environment environment, QWidget *parent)
+    : QWidget(parent), m_environment(std::move(environment))
+{
+    setObjectName(QStringLiteral("contentView"));
+    setAutoFillBackground(true);
+    QPalette canvas = palette();
+    canvas.setColor(QPalette::Window, AppTheme::canvas());
+    setPalette(canvas);
+
+    // Services, created once in a fixed order; each does its start-up work
+    // here, before the first frame.
+    m_monitor = new NetworkMonitor(m_environment.monitorReaders, {}, this);
+
+    const QVariant stored = m_environment.defaults->value(acceptedTermsKey);
+    m_acceptedTermsVersion = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_sidebar = new Sidebar(m_selection, m_monitor, this);
+    m_sidebar->setFixedWidth(218);
+    connect(m_sidebar, &Sidebar::selectionChanged, this, &ContentView::navigate);
+    connect(m_sidebar, &Sidebar::feedbackRequested, this, &ContentView::feedbackRequested);
+    layout->addWidget(m_sidebar);
+
+    auto *divider = new QWidget(this);
+    divider->setObjectName(QStringLiteral("sidebarDivider"));
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::border())));
+    layout->addWidget(divider);
+
+    auto *detail = new QWidget(this);
+    detail->setObjectName(QStringLiteral("detailArea"));
+    m_detailLayout = new QVBoxLayout(detail);
+    m_detailLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(detail, 1);
+
+    showWorkspace();
+}
+
+ContentView::~ContentView() = default;
+
+void ContentView::navigate(AppSection section)
+{
+    if (section == m_selection)
+        return;
+    m_selection = section;
+    m_sidebar->setSelection(section);
+    showWorkspace();
+    emit selectionChanged(section);
+}
+
+QWidget *ContentView::buildWorkspace(AppSection section)
+{
+    return new WorkspacePlaceholder(AppSections::title(section));
+}
+
+void ContentView::showWorkspace()
+{
+    // A workspace's own state lives only while its section is selected.
+    if (m_workspace) {
+        m_detailLayout->removeWidget(m_workspace);
+        m_workspace->deleteLater();
+    }
+    m_workspace = buildWorkspace(m_selection);
+    m_workspace->setObjectName(QStringLiteral("workspace"));
+    m_workspace->setProperty("section", AppSections::id(m_selection));
+    m_detailLayout->addWidget(m_workspace);
+}
+
+bool ContentView::isTermsGateOpen() const
+{
+    return m_acceptedTermsVersion != LicenseTerms::currentVersion;
+}
+
+void ContentView::presentTermsGateIfNeeded()
+{
+    if (!isTermsGateOpen() || m_termsSheet)
+        return;
+    m_termsSheet = new TermsAgreementSheet(false, [this] { agreeToTerms(); }, window());
+    m_termsSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_termsSheet->open();
+}
+
+void ContentView::agreeToTerms()
+{
+    m_environment.defaults->setValue(acceptedTermsKey, LicenseTerms::currentVersion);
+    m_acceptedTermsVersion = LicenseTerms::currentVersion;
+    if (!isTermsGateOpen() && m_termsSheet) {
+        m_termsSheet->accept();
+        m_termsSheet->deleteLater();
+    }
+}

@@ -1,0 +1,204 @@
+#include "NetworkReaders.h"
+
+#include <QCollator>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <bit>
+
+#include <net/if.h>
+#include <sys/socket.h>
+
+namespace {
+
+const QRegularExpression &enName()
+{
+    static const QRegularExpression re(QStringLiteral("^en[0-9]+$"));
+    return re;
+}
+
+// The tool's output as UTF-8, or absent when it is not valid UTF-8.
+std::optional<QString> decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> stringValue(const QVariantMap &map, const QString &key)
+{
+    const auto it = map.constFind(key);
+    if (it == map.constEnd() || it->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return it->toString();
+}
+
+} // namespace
+
+NetworkReaders::NetworkReaders(std::shared_ptr<platform::ToolRunner> runner,
+                               std::shared_ptr<platform::InterfaceAddressSource> addresses,
+                               std::shared_ptr<platform::DynamicStore> store,
+                               std::shared_ptr<platform::WifiInfo> wifi)
+    : m_runner(std::move(runner)), m_addresses(std::move(addresses)), m_store(std::move(store)),
+      m_wifi(std::move(wifi))
+{
+}
+
+int NetworkReaders::prefixLength(const QString &netmask)
+{
+    int bits = 0;
+    for (const QString &piece : netmask.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const unsigned value = piece.toUInt(&ok, 10);
+        if (ok && value <= 255)
+            bits += std::popcount(value);
+    }
+    return bits;
+}
+
+void NetworkReaders::sortInterfaces(QList<NetworkInterface> &interfaces)
+{
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto wired = [](const NetworkInterface &i) {
+        return i.name.startsWith(QLatin1String("en")) && !i.isWiFi();
+    };
+    std::stable_sort(interfaces.begin(), interfaces.end(),
+                     [&](const NetworkInterface &a, const NetworkInterface &b) {
+                         const bool wa = wired(a), wb = wired(b);
+                         if (wa != wb)
+                             return wa;
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+}
+
+QList<NetworkInterface> NetworkReaders::readIPv4Interfaces(const PortMap &hardwarePorts) const
+{
+    QList<NetworkInterface> list;
+    for (const platform::InterfaceAddressEntry &entry : m_addresses->entries()) {
+        if (entry.family != AF_INET)
+            continue;
+        if (!(entry.flags & IFF_UP) || (entry.flags & IFF_LOOPBACK))
+            continue;
+        if (!enName().match(entry.name).hasMatch())
+            continue;
+        if (!entry.address || !entry.netmask)
+            continue;
+
+        NetworkInterface interface;
+        interface.name = entry.name;
+        interface.address = *entry.address;
+        interface.netmask = *entry.netmask;
+        interface.prefixLength = prefixLength(interface.netmask);
+        const auto port = hardwarePorts.constFind(entry.name);
+        if (port != hardwarePorts.constEnd())
+            interface.hardwarePort = *port;
+        interface.gateway = readInterfaceGateway(entry.name);
+        interface.ssid = readSSID(entry.name, interface.hardwarePort);
+        list.append(interface);
+    }
+    sortInterfaces(list);
+    return list;
+}
+
+NetworkReaders::GlobalIPv4State NetworkReaders::readGlobalIPv4State() const
+{
+    const auto value = m_store->value(QStringLiteral("State:/Network/Global/IPv4"));
+    if (!value)
+        return {};
+    return {stringValue(*value, QStringLiteral("PrimaryInterface")), stringValue(*value, QStringLiteral("Router"))};
+}
+
+std::optional<QString> NetworkReaders::readInterfaceGateway(const QString &name) const
+{
+    const auto value = m_store->value(QStringLiteral("State:/Network/Interface/") + name + QStringLiteral("/IPv4"));
+    if (!value)
+        return std::nullopt;
+    return stringValue(*value, QStringLiteral("Router"));
+}
+
+std::optional<QString> NetworkReaders::readSSID(const QString &interfaceName,
+                                                const std::optional<QString> &hardwarePort) const
+{
+    if (!NetworkInterface::isWiFiPort(hardwarePort, interfaceName))
+        return std::nullopt;
+    return m_wifi->ssid(interfaceName);
+}
+
+NetworkReaders::PortMap NetworkReaders::parseHardwarePorts(const QString &text)
+{
+    PortMap map;
+    std::optional<QString> currentPort;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Hardware Port: "))) {
+            currentPort = line.mid(15);
+        } else if (line.startsWith(QLatin1String("Device: "))) {
+            if (currentPort)
+                map.insert(line.mid(8), *currentPort);
+        }
+    }
+    return map;
+}
+
+NetworkReaders::PortMap NetworkReaders::parseMediaTransport(const QString &text)
+{
+    PortMap map;
+    std::optional<QString> current;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1Char('\t')) && line.contains(QLatin1Char(':'))) {
+            const QString name = line.left(line.indexOf(QLatin1Char(':')));
+            current = enName().match(name).hasMatch() ? std::optional<QString>(name) : std::nullopt;
+            continue;
+        }
+        if (!current)
+            continue;
+        QString trimmed = line;
+        while (!trimmed.isEmpty() && (trimmed.front() == QLatin1Char(' ') || trimmed.front() == QLatin1Char('\t')))
+            trimmed.remove(0, 1);
+        while (!trimmed.isEmpty() && (trimmed.back() == QLatin1Char(' ') || trimmed.back() == QLatin1Char('\t')))
+            trimmed.chop(1);
+        if (!trimmed.startsWith(QLatin1String("media:")))
+            continue;
+        const QString lower = line.toLower();
+        if (lower.contains(QLatin1String("baset")) || lower.contains(QLatin1String("full-duplex")))
+            map.insert(*current, QStringLiteral("Ethernet"));
+        else if (lower.trimmed() == QLatin1String("media: autoselect"))
+            map.insert(*current, QStringLiteral("Wi-Fi"));
+    }
+    return map;
+}
+
+NetworkReaders::PortMap NetworkReaders::readHardwarePorts() const
+{
+    const platform::ToolResult result = m_runner->run(QStringLiteral("/usr/sbin/networksetup"),
+                                                      {QStringLiteral("-listallhardwareports")}, toolTimeoutMs);
+    if (!result.started)
+        return {};
+    PortMap map;
+    if (result.succeeded()) {
+        if (const auto text = decodeUtf8(result.standardOutput))
+            map = parseHardwarePorts(*text);
+    }
+    const PortMap inferred = inferTransportFromMedia();
+    for (auto it = inferred.constBegin(); it != inferred.constEnd(); ++it) {
+        if (!map.contains(it.key()))
+            map.insert(it.key(), it.value());
+    }
+    return map;
+}
+
+NetworkReaders::PortMap NetworkReaders::inferTransportFromMedia() const
+{
+    const platform::ToolResult result = m_runner->run(QStringLiteral("/sbin/ifconfig"), {QStringLiteral("-a")},
+                                                      toolTimeoutMs);
+    if (!result.succeeded())
+        return {};
+    const auto text = decodeUtf8(result.standardOutput);
+    if (!text)
+        return {};
+    return parseMediaTransport(*text);
+}

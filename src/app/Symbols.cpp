@@ -1,0 +1,96 @@
+#include "Symbols.h"
+
+#include "AppTheme.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+
+namespace Symbols {
+
+namespace {
+const QHash<QString, char32_t> &table()
+{
+    static const QHash<QString, char32_t> map = {
+        {QStringLiteral("square.grid.2x2"), 0xe9b0},                 // grid_view
+        {QStringLiteral("dot.radiowaves.left.and.right"), 0xe1e2},   // wifi_tethering
+        {QStringLiteral("network.badge.shield.half.filled"), 0xe32a}, // security
+        {QStringLiteral("cable.connector"), 0xefe6},                 // cable
+        {QStringLiteral("cable.connector.horizontal"), 0xe8be},      // settings_ethernet
+        {QStringLiteral("lifepreserver"), 0xef73},                   // support
+        {QStringLiteral("waveform.path.ecg"), 0xeaa2},               // monitor_heart
+        {QStringLiteral("building.2"), 0xea40},                      // apartment
+        {QStringLiteral("doc.text"), 0xe873},                        // description
+        {QStringLiteral("gearshape"), 0xe8b8},                       // settings
+        {QStringLiteral("checkmark.shield"), 0xe8e8},                // verified_user
+        {QStringLiteral("envelope"), 0xe158},                        // mail
+        {QStringLiteral("wifi"), 0xe63e},                            // wifi
+        {QStringLiteral("network"), 0xeb2f},                         // lan
+        {QStringLiteral("exclamationmark.triangle"), 0xe002},        // warning
+        {QStringLiteral("info.circle"), 0xe88e},                     // info
+        {QStringLiteral("checkmark.circle"), 0xe86c},                // check_circle
+        {QStringLiteral("lock"), 0xe897},                            // lock
+        {QStringLiteral("lock.open"), 0xe898},                       // lock_open
+        {QStringLiteral("doc.on.doc"), 0xe14d},                      // content_copy
+        {QStringLiteral("arrow.uturn.backward"), 0xe8b3},            // restore
+        {QStringLiteral("magnifyingglass"), 0xe8b6},                 // search
+    };
+    return map;
+}
+
+constexpr char32_t unknownGlyph = 0xe8fd; // help_outline
+} // namespace
+
+bool isKnown(const QString &symbolName)
+{
+    return table().contains(symbolName);
+}
+
+QString glyph(const QString &symbolName)
+{
+    const char32_t code = table().value(symbolName, unknownGlyph);
+    return QString::fromUcs4(&code, 1);
+}
+
+QFont font(int pixelSize)
+{
+    QFont f(QStringLiteral("Material Icons"));
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+QIcon icon(const QString &symbolName, const QColor &colour, int pixelSize)
+{
+    QPixmap pixmap(pixelSize * 2, pixelSize * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(colour);
+    painter.setFont(font(pixelSize));
+    painter.drawText(QRect(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph(symbolName));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace Symbols
+
+SymbolLabel::SymbolLabel(const QString &symbolName, int pixelSize, const QColor &colour, QWidget *parent)
+    : QLabel(parent)
+{
+    setFont(Symbols::font(pixelSize));
+    setAlignment(Qt::AlignCenter);
+    setColour(colour);
+    setSymbol(symbolName);
+}
+
+void SymbolLabel::setSymbol(const QString &symbolName)
+{
+    m_symbol = symbolName;
+    setText(Symbols::glyph(symbolName));
+}
+
+void SymbolLabel::setColour(const QColor &colour)
+{
+    setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(colour)));
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+// Scriptable stand-ins for the platform layer, shared by the tests.
+
+#include "platform/DynamicStore.h"
+#include "platform/InterfaceAddresses.h"
+#include "platform/SystemInfo.h"
+#include "platform/ToolRunner.h"
+#include "platform/UrlOpener.h"
+#include "platform/WifiInfo.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+#include <mutex>
+
+namespace fakes {
+
+// Answers tool runs from a script keyed by program + arguments and records
+// every call. Unscripted calls report a tool that could not be started.
+class FakeToolRunner final : public platform::ToolRunner {
+public:
+    struct Call {
+        QString program;
+        QStringList arguments;
+    };
+
+    void script(const QString &program, const QStringList &arguments, platform::ToolResult result)
+    {
+        std::lock_guard lock(m_mutex);
+        m_script.insert(key(program, arguments), result);
+    }
+    void scriptOutput(const QString &program, const QStringList &arguments, const QByteArray &output, int exitCode = 0)
+    {
+        platform::ToolResult result;
+        result.started = true;
+        result.exitCode = exitCode;
+        result.standardOutput = output;
+        script(program, arguments, result);
+    }
+    platform::ToolResult run(const QString &program, const QStringList &arguments, int) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.append({program, arguments});
+        return m_script.value(key(program, arguments));
+    }
+    QList<Call> calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    int callCount(const QString &program) const
+    {
+        std::lock_guard lock(m_mutex);
+        int n = 0;
+        for (const Call &call : m_calls)
+            n += call.program == program;
+        return n;
+    }
+    void clearCalls()
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.clear();
+    }
+
+private:
+    static QString key(const QString &program, const QStringList &arguments)
+    {
+        return program + QChar(0) + arguments.join(QChar(0));
+    }
+    mutable std::mutex m_mutex;
+    QHash<QString, platform::ToolResult> m_script;
+    QList<Call> m_calls;
+};
+
+class FakeInterfaceAddresses final : public platform::InterfaceAddressSource {
+public:
+    QList<platform::InterfaceAddressEntry> entries() const override { return list; }
+    QList<platform::InterfaceAddressEntry> list;
+};
+
+class FakeDynamicStore final : public platform::DynamicStore {
+public:
+    std::optional<QVariantMap> value(const QString &key) const override
+    {
+        if (!values.contains(key))
+            return std::nullopt;
+        return values.value(key);
+    }
+    QMap<QString, QVariantMap> values;
+};
+
+class FakeWifiInfo final : public platform::WifiInfo {
+public:
+    std::optional<QString> ssid(const QString &interfaceName) const override
+    {
+        asked.append(interfaceName);
+        if (!names.contains(interfaceName))
+            return std::nullopt;
+        return names.value(interfaceName);
+    }
+    QHash<QString, QString> names;
+    mutable QStringList asked;
+};
+
+class FakeSystemInfo final : public platform::SystemInfo {
+public:
+    std::optional<QString> appShortVersion() const override { return shortVersion; }
+    std::optional<QString> appBuild() const override { return build; }
+    QString osVersionString() const override { return osVersion; }
+    QString hardwareModel() const override { return model; }
+
+    std::optional<QString> shortVersion = QStringLiteral("1.2");
+    std::optional<QString> build = QStringLiteral("45");
+    QString osVersion = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+    QString model = QStringLiteral("Standard PC");
+};
+
+class FakeUrlOpener final : public platform::UrlOpener {
+public:
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+} // namespace fakes
