@@ -1,6 +1,5 @@
 #include "NetworkReaders.h"
 
-#include <QCollator>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -59,11 +58,46 @@ int NetworkReaders::prefixLength(const QString &netmask)
     return bits;
 }
 
+int NetworkReaders::compareNames(const QString &a, const QString &b)
+{
+    // Case-insensitive, with runs of digits compared by value, like a file
+    // browser. Written out because QCollator has no numeric mode in the C locale.
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            QStringView da = QStringView(a).mid(i, ei - i), db = QStringView(b).mid(j, ej - j);
+            while (da.size() > 1 && da.front() == u'0')
+                da = da.mid(1);
+            while (db.size() > 1 && db.front() == u'0')
+                db = db.mid(1);
+            if (da.size() != db.size())
+                return da.size() < db.size() ? -1 : 1;
+            if (const int c = da.compare(db); c != 0)
+                return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
 void NetworkReaders::sortInterfaces(QList<NetworkInterface> &interfaces)
 {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     const auto wired = [](const NetworkInterface &i) {
         return i.name.startsWith(QLatin1String("en")) && !i.isWiFi();
     };
@@ -72,7 +106,7 @@ void NetworkReaders::sortInterfaces(QList<NetworkInterface> &interfaces)
                          const bool wa = wired(a), wb = wired(b);
                          if (wa != wb)
                              return wa;
-                         return collator.compare(a.name, b.name) < 0;
+                         return compareNames(a.name, b.name) < 0;
                      });
 }
 

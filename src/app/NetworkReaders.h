@@ -49,6 +49,8 @@ public:
     static PortMap parseMediaTransport(const QString &text);
     // Set bits of the readable octets of a dotted netmask.
     static int prefixLength(const QString &netmask);
+    // File-browser order of names: case-insensitive, digits by value (en2 < en10).
+    static int compareNames(const QString &a, const QString &b);
     // Wired first, then by name in the file browser's order (en2 before en10).
     static void sortInterfaces(QList<NetworkInterface> &interfaces);
 

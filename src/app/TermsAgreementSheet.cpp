@@ -109,7 +109,7 @@ TermsAgreementSheet::TermsAgreementSheet(bool readOnly, std::function<void()> on
         m_quit = new QPushButton(tr("Quit"), this);
         m_quit->setObjectName(QStringLiteral("quitButton"));
         m_quit->setAutoDefault(false);
-        m_agree = new QPushButton(tr("Agree & Continue"), this);
+        m_agree = new QPushButton(tr("Agree && Continue"), this);
         m_agree->setObjectName(QStringLiteral("agreeButton"));
         m_agree->setProperty("prominent", true);
         m_agree->setDefault(true);

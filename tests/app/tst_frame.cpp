@@ -1,0 +1,363 @@
+#include "app/AppSection.h"
+#include "app/AppTheme.h"
+#include "app/CardSurface.h"
+#include "app/CorvaneApp.h"
+#include "app/Feedback.h"
+#include "app/LicenseTerms.h"
+#include "app/NetworkMonitor.h"
+#include "app/PageHeader.h"
+#include "app/Sidebar.h"
+#include "app/StatusCard.h"
+#include "app/StatusDot.h"
+#include "app/TermsAgreementSheet.h"
+
+#include "FakePlatform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <net/if.h>
+#include <sys/socket.h>
+
+namespace {
+
+struct MonitorRig {
+    std::shared_ptr<fakes::FakeToolRunner> tools = std::make_shared<fakes::FakeToolRunner>();
+    std::shared_ptr<fakes::FakeInterfaceAddresses> addresses = std::make_shared<fakes::FakeInterfaceAddresses>();
+    std::shared_ptr<fakes::FakeDynamicStore> store = std::make_shared<fakes::FakeDynamicStore>();
+    std::shared_ptr<fakes::FakeWifiInfo> wifi = std::make_shared<fakes::FakeWifiInfo>();
+
+    NetworkReaders readers() const { return NetworkReaders(tools, addresses, store, wifi); }
+    void addInterface(const QString &name, const QString &address)
+    {
+        platform::InterfaceAddressEntry e;
+        e.name = name;
+        e.flags = IFF_UP;
+        e.family = AF_INET;
+        e.address = address;
+        e.netmask = QStringLiteral("255.255.255.0");
+        addresses->list.append(e);
+    }
+    void setPrimary(const QString &name) { store->values.insert("State:/Network/Global/IPv4", {{"PrimaryInterface", name}}); }
+};
+
+AppEnvironment environment(const std::shared_ptr<platform::UserDefaults> &defaults, const MonitorRig &rig = {})
+{
+    AppEnvironment env;
+    env.defaults = defaults;
+    env.monitorReaders = rig.readers();
+    return env;
+}
+
+} // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sectionsFromRawValue_data();
+    void sectionsFromRawValue();
+    void sidebarStatus_data();
+    void sidebarStatus();
+    void navigationMovesHighlightAndRebuildsWorkspace();
+    void termsGate_data();
+    void termsGate();
+    void agreeingStoresVersionAndCloses();
+    void termsSheetToggles();
+    void readOnlyTermsSheet();
+    void termsTextShape();
+    void windowMinimumSizeAndHelpMenu();
+    void feedbackLink();
+    void cardsAndHeader();
+};
+
+void FrameTest::sectionsFromRawValue_data()
+{
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<int>("section"); // -1: none
+    QTest::newRow("Ping & Trace") << "Ping & Trace" << int(AppSection::deviceMonitor);
+    QTest::newRow("Sites") << "Sites" << int(AppSection::savedSites);
+    QTest::newRow("lower case") << "ping & trace" << -1;
+    QTest::newRow("no spaces") << "Ping&Trace" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void FrameTest::sectionsFromRawValue()
+{
+    QFETCH(QString, raw);
+    QFETCH(int, section);
+    const auto found = AppSections::fromRawValue(raw);
+    QCOMPARE(found ? int(*found) : -1, section);
+    QCOMPARE(AppSections::allCases().size(), 9);
+    QCOMPARE(AppSections::title(AppSections::allCases().first()), QStringLiteral("Overview"));
+}
+
+void FrameTest::sidebarStatus_data()
+{
+    QTest::addColumn<QStringList>("interfaces");
+    QTest::addColumn<QString>("primary");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("offline") << QStringList() << "en0" << "Offline" << AppTheme::muted();
+    QTest::newRow("wifi primary") << QStringList{"en0"} << "en0" << "Connected" << AppTheme::green();
+    QTest::newRow("route elsewhere") << QStringList{"en5"} << "utun2" << "Local network" << AppTheme::orange();
+    QTest::newRow("no primary") << QStringList{"en5"} << "" << "Local network" << AppTheme::orange();
+}
+
+void FrameTest::sidebarStatus()
+{
+    QFETCH(QStringList, interfaces);
+    QFETCH(QString, primary);
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    MonitorRig rig;
+    for (const QString &name : interfaces)
+        rig.addInterface(name, "192.0.2.10");
+    if (!primary.isEmpty())
+        rig.setPrimary(primary);
+    NetworkMonitor monitor(rig.readers());
+    Sidebar sidebar(AppSection::overview, &monitor);
+    QCOMPARE(sidebar.statusText(), text);
+    QCOMPARE(sidebar.connectionColour(), colour);
+    QCOMPARE(sidebar.findChild<StatusDot *>("statusDot")->colour(), colour);
+    // The review reminder is always there.
+    bool reminder = false;
+    for (QLabel *label : sidebar.findChildren<QLabel *>())
+        reminder |= label->text() == QStringLiteral("Changes require review");
+    QVERIFY(reminder);
+
+    // The status follows the monitor.
+    rig.addresses->list.clear();
+    monitor.refresh();
+    QCOMPARE(sidebar.statusText(), QStringLiteral("Offline"));
+}
+
+void FrameTest::navigationMovesHighlightAndRebuildsWorkspace()
+{
+    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    defaults->setValue(ContentView::acceptedTermsKey, QStringLiteral("1"));
+    ContentView root(environment(defaults));
+    QCOMPARE(root.selection(), AppSection::overview);
+    QCOMPARE(root.workspace()->findChild<PageHeader *>()->title(), QStringLiteral("Overview"));
+
+    // From the sidebar.
+    root.sidebar()->sectionList()->setCurrentRow(int(AppSection::deviceMonitor));
+    QCOMPARE(root.selection(), AppSection::deviceMonitor);
+    QCOMPARE(root.workspace()->property("section").toString(), QStringLiteral("Ping & Trace"));
+
+    // From a workspace's navigation callback: the sidebar follows.
+    QPointer<QWidget> old = root.workspace();
+    root.navigate(AppSection::savedSites);
+    QCOMPARE(root.sidebar()->sectionList()->currentRow(), int(AppSection::savedSites));
+    QCOMPARE(root.workspace()->findChild<PageHeader *>()->title(), QStringLiteral("Sites"));
+    QTRY_VERIFY(old.isNull()); // a fresh workspace each time
+}
+
+void FrameTest::termsGate_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("gate");
+    QTest::newRow("absent") << QVariant() << true;
+    QTest::newRow("0") << QVariant("0") << true;
+    QTest::newRow("2") << QVariant("2") << true;
+    QTest::newRow("1.0") << QVariant("1.0") << true;
+    QTest::newRow("1") << QVariant("1") << false;
+}
+
+void FrameTest::termsGate()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, gate);
+    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    if (stored.isValid())
+        defaults->setValue(ContentView::acceptedTermsKey, stored);
+    MainWindow window(environment(defaults));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.contentView()->isTermsGateOpen(), gate);
+    if (!gate) {
+        QTest::qWait(20);
+        QVERIFY(!window.contentView()->termsSheet());
+        return;
+    }
+    QTRY_VERIFY(window.contentView()->termsSheet() && window.contentView()->termsSheet()->isVisible());
+    TermsAgreementSheet *sheet = window.contentView()->termsSheet();
+    QVERIFY(!sheet->isReadOnly());
+    QVERIFY(!sheet->termsToggle()->isChecked() && !sheet->authorisedUseToggle()->isChecked());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    sheet->close();
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(window.contentView()->selection(), AppSection::overview);
+}
+
+void FrameTest::agreeingStoresVersionAndCloses()
+{
+    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    {
+        MainWindow window(environment(defaults));
+        window.show();
+        QTRY_VERIFY(window.contentView()->termsSheet());
+        TermsAgreementSheet *sheet = window.contentView()->termsSheet();
+        sheet->termsToggle()->setChecked(true);
+        sheet->authorisedUseToggle()->setChecked(true);
+        QTest::keyClick(sheet, Qt::Key_Return);
+        QCOMPARE(defaults->value(ContentView::acceptedTermsKey).toString(), QStringLiteral("1"));
+        QTRY_VERIFY(!window.contentView()->termsSheet());
+    }
+    // The next launch shows no sheet.
+    MainWindow again(environment(defaults));
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QTest::qWait(20);
+    QVERIFY(!again.contentView()->termsSheet());
+}
+
+void FrameTest::termsSheetToggles()
+{
+    int agreed = 0;
+    TermsAgreementSheet sheet(false, [&] { ++agreed; });
+    sheet.show();
+    QVERIFY(!sheet.agreeButton()->isEnabled());
+    sheet.termsToggle()->setChecked(true);
+    QVERIFY(!sheet.agreeButton()->isEnabled());
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    QCOMPARE(agreed, 0);
+    sheet.authorisedUseToggle()->setChecked(true);
+    QVERIFY(sheet.agreeButton()->isEnabled());
+    sheet.termsToggle()->setChecked(false);
+    QVERIFY(!sheet.agreeButton()->isEnabled());
+    sheet.termsToggle()->setChecked(true);
+    sheet.agreeButton()->click();
+    QCOMPARE(agreed, 1);
+    QVERIFY(sheet.isVisible()); // the presenter closes it, not the sheet
+    QCOMPARE(sheet.findChildren<QWidget *>().size() > 0, true);
+    int points = 0;
+    for (QWidget *w : sheet.findChildren<QWidget *>())
+        points += w->property("pointRow").toBool();
+    QCOMPARE(points, 4);
+    QCOMPARE(sheet.termsBox()->height(), 220);
+    QCOMPARE(sheet.width(), 600);
+}
+
+void FrameTest::readOnlyTermsSheet()
+{
+    int agreed = 0;
+    TermsAgreementSheet sheet(true, [&] { ++agreed; });
+    sheet.show();
+    QVERIFY(!sheet.termsToggle() && !sheet.agreeButton());
+    for (QWidget *w : sheet.findChildren<QWidget *>())
+        QVERIFY(!w->property("pointRow").toBool());
+    QCOMPARE(sheet.termsBox()->height(), 420);
+    bool heading = false;
+    for (QLabel *label : sheet.findChildren<QLabel *>())
+        heading |= label->text() == QStringLiteral("Licence Terms");
+    QVERIFY(heading);
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    QVERIFY(!sheet.isVisible());
+    QCOMPARE(agreed, 0);
+}
+
+void FrameTest::termsTextShape()
+{
+    const QString text = LicenseTerms::text();
+    QVERIFY(text.startsWith(QStringLiteral("Sonvale Licence Terms, version 1\n\n1. Who this is for\n")));
+    const QStringList headings = {"1. Who this is for", "2. Licence", "3. Authorised use only",
+                                  "4. Network changes are your responsibility", "5. No warranty",
+                                  "6. Limitation of liability", "7. Your data", "8. Updates and termination",
+                                  "9. Law"};
+    for (const QString &heading : headings)
+        QVERIFY2(text.contains(QStringLiteral("\n\n") + heading + QLatin1Char('\n')), qPrintable(heading));
+    QVERIFY(text.contains(QStringLiteral("Computer Misuse Act 1990")));
+    QVERIFY(!text.endsWith(QLatin1Char('\n')));
+}
+
+void FrameTest::windowMinimumSizeAndHelpMenu()
+{
+    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    defaults->setValue(ContentView::acceptedTermsKey, QStringLiteral("1"));
+    MainWindow window(environment(defaults));
+    QCOMPARE(window.minimumSize(), QSize(920, 620));
+    QMenu *help = window.menuBar()->findChild<QMenu *>("helpMenu");
+    QVERIFY(help);
+    QCOMPARE(help->actions().size(), 1);
+    QCOMPARE(help->actions().first()->text(), QStringLiteral("Send Feedback…"));
+
+    auto opener = std::make_shared<fakes::FakeUrlOpener>();
+    platform::setDefaultUrlOpener(opener);
+    help->actions().first()->trigger();
+    window.contentView()->sidebar()->findChild<QPushButton *>("feedbackButton")->click();
+    platform::setDefaultUrlOpener(nullptr);
+    QCOMPARE(opener->opened.size(), 2);
+    QCOMPARE(opener->opened[0].scheme(), QStringLiteral("mailto"));
+}
+
+void FrameTest::feedbackLink()
+{
+    fakes::FakeSystemInfo info;
+    QCOMPARE(Feedback::appVersion(info), QStringLiteral("1.2 beta 1 (45)"));
+    QCOMPARE(Feedback::subject(info), QStringLiteral("Sonvale 1.2 beta 1 (45) feedback"));
+    info.shortVersion.reset();
+    info.build.reset();
+    QCOMPARE(Feedback::appVersion(info), QStringLiteral("? beta 1 (?)"));
+
+    // Characters that would cut a query short stay inside the body.
+    info.osVersion = QStringLiteral("Debian 12 & more=yes + #1");
+    info.model = QStringLiteral("Box & Co #2");
+    const QUrl url = Feedback::mailURL(info);
+    QVERIFY(url.isValid());
+    QCOMPARE(url.path(), Feedback::recipient());
+    const QByteArray encoded = url.toEncoded();
+    QVERIFY(encoded.contains("%26") && encoded.contains("%23") && encoded.contains("%2B") && encoded.contains("%3D"));
+    QVERIFY(encoded.contains("%0A"));
+    const QUrlQuery query(url);
+    QCOMPARE(query.queryItems(QUrl::FullyDecoded).size(), 2);
+    const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+    QCOMPARE(body, Feedback::body(info));
+    QVERIFY(body.startsWith(QStringLiteral("\n\n---\nWhat were you doing, and what happened?\n\n")));
+    QVERIFY(body.endsWith(QStringLiteral("\nApp: Sonvale ? beta 1 (?)\nmacOS: Debian 12 & more=yes + #1\nMac: Box & Co #2")));
+    QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+             QStringLiteral("Sonvale ? beta 1 (?) feedback"));
+}
+
+void FrameTest::cardsAndHeader()
+{
+    CardSurface *selected = cardSurface(new QLabel("x"), true);
+    QColor expected = AppTheme::blue();
+    expected.setAlphaF(0.7f);
+    QCOMPARE(selected->strokeColour(), expected);
+    selected->setSelected(false);
+    QCOMPARE(selected->strokeColour(), AppTheme::border());
+    delete selected;
+
+    // A narrow card still spans its container; only the dot changes colour.
+    QWidget container;
+    container.resize(600, 200);
+    auto *layout = new QVBoxLayout(&container);
+    auto *card = new StatusCard("Wi-Fi", "wifi", AppTheme::green(), new QLabel("ok"));
+    layout->addWidget(card);
+    layout->addWidget(new PageHeader("Title", "Subtitle"));
+    container.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&container));
+    QCOMPARE(card->width(), container.contentsRect().width() - layout->contentsMargins().left() - layout->contentsMargins().right());
+    QCOMPARE(card->icon(), QStringLiteral("wifi"));
+    card->setStatusColor(AppTheme::orange());
+    QCOMPARE(card->statusColor(), AppTheme::orange());
+    auto *header = container.findChild<PageHeader *>();
+    QCOMPARE(header->findChild<QLabel *>("pageTitle")->x(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppTheme::apply();
+    FrameTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_frame.moc"

@@ -1,0 +1,371 @@
+#include "app/NetworkMonitor.h"
+
+#include "FakePlatform.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+#include <net/if.h>
+#include <sys/socket.h>
+
+using fakes::FakeDynamicStore;
+using fakes::FakeInterfaceAddresses;
+using fakes::FakeToolRunner;
+using fakes::FakeWifiInfo;
+
+namespace {
+
+const QString networksetup = QStringLiteral("/usr/sbin/networksetup");
+const QString ifconfig = QStringLiteral("/sbin/ifconfig");
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(SONVALE_FIXTURES "/app/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+platform::InterfaceAddressEntry entry(const QString &name, const QString &address,
+                                      const QString &mask = QStringLiteral("255.255.255.0"),
+                                      unsigned flags = IFF_UP | IFF_RUNNING, int family = AF_INET)
+{
+    platform::InterfaceAddressEntry e;
+    e.name = name;
+    e.flags = flags;
+    e.family = family;
+    e.address = address;
+    e.netmask = mask;
+    return e;
+}
+
+NetworkInterface makeInterface(const QString &name, std::optional<QString> port = std::nullopt)
+{
+    NetworkInterface i;
+    i.name = name;
+    i.address = QStringLiteral("192.0.2.10");
+    i.netmask = QStringLiteral("255.255.255.0");
+    i.hardwarePort = std::move(port);
+    return i;
+}
+
+// A rig of fakes behind one set of readers.
+struct Rig {
+    std::shared_ptr<FakeToolRunner> tools = std::make_shared<FakeToolRunner>();
+    std::shared_ptr<FakeInterfaceAddresses> addresses = std::make_shared<FakeInterfaceAddresses>();
+    std::shared_ptr<FakeDynamicStore> store = std::make_shared<FakeDynamicStore>();
+    std::shared_ptr<FakeWifiInfo> wifi = std::make_shared<FakeWifiInfo>();
+    NetworkReaders readers() const { return NetworkReaders(tools, addresses, store, wifi); }
+};
+
+} // namespace
+
+class NetworkMonitorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void isWiFi_data();
+    void isWiFi();
+    void networkAddress_data();
+    void networkAddress();
+    void prefixLength_data();
+    void prefixLength();
+    void interfaceFilterAndOrder();
+    void sortIsWiredFirstAndNumeric();
+    void hardwarePortParsing();
+    void mediaInference_data();
+    void mediaInference();
+    void setupToolWinsOverInference();
+    void toolFailures();
+    void globalStateAndGateways();
+    void ssidAskedOnlyForWiFi();
+    void activeInterfaceAndState();
+    void firstReadingAtConstructionAndPortCache();
+};
+
+void NetworkMonitorTest::isWiFi_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("port"); // "<none>" for absent
+    QTest::addColumn<bool>("wifi");
+    QTest::newRow("Wi-Fi port") << "en1" << "Wi-Fi" << true;
+    QTest::newRow("AirPort") << "en1" << "AirPort Extreme" << true;
+    QTest::newRow("wifi lower") << "en3" << "USB WiFi Adapter" << true;
+    QTest::newRow("Ethernet on en0") << "en0" << "Ethernet" << false;
+    QTest::newRow("no port en0") << "en0" << "<none>" << true;
+    QTest::newRow("no port en1") << "en1" << "<none>" << false;
+}
+
+void NetworkMonitorTest::isWiFi()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, port);
+    QFETCH(bool, wifi);
+    QCOMPARE(makeInterface(name, port == "<none>" ? std::nullopt : std::optional<QString>(port)).isWiFi(), wifi);
+}
+
+void NetworkMonitorTest::networkAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("/24") << "192.168.1.37" << "255.255.255.0" << "192.168.1.0";
+    QTest::newRow("/20") << "10.20.30.40" << "255.255.240.0" << "10.20.16.0";
+    QTest::newRow("leading zeros") << "192.168.001.010" << "255.255.255.0" << "192.168.1.0";
+    QTest::newRow("three octets") << "1.2.3" << "255.255.255.0" << "1.2.3";
+    QTest::newRow("five octets") << "1.2.3.4.5" << "255.255.255.0" << "1.2.3.4.5";
+    QTest::newRow("octet too big") << "1.2.3.300" << "255.255.255.0" << "1.2.3.300";
+    QTest::newRow("empty piece dropped") << "1..2.3.4" << "255.255.255.0" << "1.2.3.0";
+}
+
+void NetworkMonitorTest::networkAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, mask);
+    QFETCH(QString, expected);
+    NetworkInterface i = makeInterface(QStringLiteral("en5"));
+    i.address = address;
+    i.netmask = mask;
+    QCOMPARE(i.networkAddress(), expected);
+}
+
+void NetworkMonitorTest::prefixLength_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("/24") << "255.255.255.0" << 24;
+    QTest::newRow("/22") << "255.255.252.0" << 22;
+    QTest::newRow("non-contiguous") << "255.0.255.0" << 16;
+}
+
+void NetworkMonitorTest::prefixLength()
+{
+    QFETCH(QString, mask);
+    QFETCH(int, bits);
+    QCOMPARE(NetworkReaders::prefixLength(mask), bits);
+}
+
+void NetworkMonitorTest::interfaceFilterAndOrder()
+{
+    Rig rig;
+    rig.addresses->list = {
+        entry("lo0", "127.0.0.1", "255.0.0.0", IFF_UP | IFF_LOOPBACK),
+        entry("bridge0", "192.0.2.1"),
+        entry("en", "192.0.2.2"),
+        entry("en1a", "192.0.2.3"),
+        entry("en3", "fe80::1", "ffff:ffff:ffff:ffff::", IFF_UP, AF_INET6),
+        entry("en4", "192.0.2.4", "255.255.255.0", 0), // down
+        entry("en0", "192.0.2.20"),
+        entry("en0", "198.51.100.20", "255.255.255.0"),
+    };
+    platform::InterfaceAddressEntry noMask = entry("en6", "203.0.113.6");
+    noMask.netmask.reset();
+    rig.addresses->list.append(noMask);
+
+    const QList<NetworkInterface> list = rig.readers().readIPv4Interfaces({});
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].id(), QStringLiteral("en0-192.0.2.20"));
+    QCOMPARE(list[1].id(), QStringLiteral("en0-198.51.100.20"));
+    QCOMPARE(list[0].prefixLength, 24);
+}
+
+void NetworkMonitorTest::sortIsWiredFirstAndNumeric()
+{
+    Rig rig;
+    rig.addresses->list = {entry("en0", "192.0.2.1"), entry("en10", "192.0.2.2"), entry("en5", "192.0.2.3"),
+                           entry("en2", "192.0.2.4")};
+    const NetworkReaders::PortMap ports{{"en0", "Wi-Fi"}, {"en5", "Ethernet"}};
+    QStringList names;
+    for (const NetworkInterface &i : rig.readers().readIPv4Interfaces(ports))
+        names << i.name;
+    QCOMPARE(names, QStringList({"en2", "en5", "en10", "en0"}));
+}
+
+void NetworkMonitorTest::hardwarePortParsing()
+{
+    const auto map = NetworkReaders::parseHardwarePorts(QString::fromUtf8(fixture("listallhardwareports.txt")));
+    QCOMPARE(map.value("en0"), QStringLiteral("Wi-Fi"));
+    QCOMPARE(map.value("en5"), QStringLiteral("Ethernet"));
+    QCOMPARE(map.value("bridge0"), QStringLiteral("Thunderbolt Bridge"));
+
+    const auto edge = NetworkReaders::parseHardwarePorts(
+        "Device: en7\nHardware Port: USB 10/100/1000 LAN\nDevice: en8\nDevice: en9\n");
+    QVERIFY(!edge.contains("en7"));
+    QCOMPARE(edge.value("en8"), QStringLiteral("USB 10/100/1000 LAN"));
+    QCOMPARE(edge.value("en9"), QStringLiteral("USB 10/100/1000 LAN"));
+}
+
+void NetworkMonitorTest::mediaInference_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<QString>("expected"); // empty: no entry
+    QTest::newRow("baseT") << "en1" << "\tmedia: autoselect (1000baseT <full-duplex>)" << "Ethernet";
+    QTest::newRow("autoselect") << "en1" << "\tmedia: autoselect" << "Wi-Fi";
+    QTest::newRow("none") << "en1" << "\tmedia: autoselect (none)" << "";
+    QTest::newRow("bridge") << "bridge0" << "\tmedia: autoselect (1000baseT <full-duplex>)" << "";
+}
+
+void NetworkMonitorTest::mediaInference()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, media);
+    QFETCH(QString, expected);
+    const auto map = NetworkReaders::parseMediaTransport(
+        header + ": flags=8863<UP,BROADCAST,SMART,RUNNING,SIMPLEX,MULTICAST> mtu 1500\n" + media + "\n");
+    QCOMPARE(map.value(header), expected);
+    QCOMPARE(map.contains(header), !expected.isEmpty());
+}
+
+void NetworkMonitorTest::setupToolWinsOverInference()
+{
+    Rig rig;
+    rig.tools->scriptOutput(networksetup, {"-listallhardwareports"},
+                            "Hardware Port: Thunderbolt Ethernet Slot 1\nDevice: en1\n");
+    rig.tools->scriptOutput(ifconfig, {"-a"}, fixture("ifconfig-a.txt"));
+    const auto map = rig.readers().readHardwarePorts();
+    QCOMPARE(map.value("en1"), QStringLiteral("Thunderbolt Ethernet Slot 1"));
+    QCOMPARE(map.value("en0"), QStringLiteral("Wi-Fi"));
+    QCOMPARE(map.value("en6"), QStringLiteral("Ethernet"));
+    QVERIFY(!map.contains("en7"));
+    QVERIFY(!map.contains("bridge0"));
+}
+
+void NetworkMonitorTest::toolFailures()
+{
+    // networksetup cannot start: empty map and no inference.
+    {
+        Rig rig;
+        rig.tools->scriptOutput(ifconfig, {"-a"}, fixture("ifconfig-a.txt"));
+        QVERIFY(rig.readers().readHardwarePorts().isEmpty());
+        QCOMPARE(rig.tools->callCount(ifconfig), 0);
+    }
+    // networksetup fails, times out or prints invalid UTF-8: only inferred entries.
+    for (int variant = 0; variant < 3; ++variant) {
+        Rig rig;
+        platform::ToolResult bad;
+        bad.started = true;
+        bad.exitCode = variant == 0 ? 1 : 0;
+        bad.timedOut = variant == 1;
+        bad.standardOutput = variant == 2 ? QByteArray("Hardware Port: Wi\xff\nDevice: en5\n")
+                                          : QByteArray("Hardware Port: Ethernet\nDevice: en5\n");
+        rig.tools->script(networksetup, {"-listallhardwareports"}, bad);
+        rig.tools->scriptOutput(ifconfig, {"-a"}, fixture("ifconfig-a.txt"));
+        const auto map = rig.readers().readHardwarePorts();
+        QVERIFY2(!map.contains("en5"), qPrintable(QString::number(variant)));
+        QCOMPARE(map.value("en6"), QStringLiteral("Ethernet"));
+    }
+    // ifconfig exits non-zero: no inferred entries.
+    {
+        Rig rig;
+        rig.tools->scriptOutput(networksetup, {"-listallhardwareports"}, "Hardware Port: Wi-Fi\nDevice: en0\n");
+        rig.tools->scriptOutput(ifconfig, {"-a"}, fixture("ifconfig-a.txt"), 1);
+        QCOMPARE(rig.readers().readHardwarePorts(), NetworkReaders::PortMap({{"en0", "Wi-Fi"}}));
+    }
+}
+
+void NetworkMonitorTest::globalStateAndGateways()
+{
+    Rig rig;
+    QCOMPARE(rig.readers().readGlobalIPv4State(), NetworkReaders::GlobalIPv4State{});
+    rig.store->values.insert("State:/Network/Global/IPv4", {{"PrimaryInterface", "en5"}, {"Router", 42}});
+    rig.store->values.insert("State:/Network/Interface/en5/IPv4", {{"Router", "192.0.2.1"}});
+    const auto state = rig.readers().readGlobalIPv4State();
+    QCOMPARE(state.interface, std::optional<QString>("en5"));
+    QVERIFY(!state.gateway); // not a string
+    QCOMPARE(rig.readers().readInterfaceGateway("en5"), std::optional<QString>("192.0.2.1"));
+    QVERIFY(!rig.readers().readInterfaceGateway("en0"));
+}
+
+void NetworkMonitorTest::ssidAskedOnlyForWiFi()
+{
+    Rig rig;
+    rig.wifi->names.insert("en1", "Venue AV");
+    rig.addresses->list = {entry("en1", "192.0.2.5"), entry("en0", "192.0.2.6"), entry("en2", "192.0.2.7")};
+    const auto list = rig.readers().readIPv4Interfaces({{"en1", "Wi-Fi"}, {"en2", "Ethernet"}});
+    QCOMPARE(rig.wifi->asked, QStringList({"en1", "en0"}));
+    QCOMPARE(list.size(), 3);
+    for (const NetworkInterface &i : list)
+        QCOMPARE(i.ssid, i.name == "en1" ? std::optional<QString>("Venue AV") : std::nullopt);
+
+    Rig ethernet;
+    ethernet.addresses->list = {entry("en0", "192.0.2.6")};
+    ethernet.readers().readIPv4Interfaces({{"en0", "Ethernet"}});
+    QVERIFY(ethernet.wifi->asked.isEmpty());
+}
+
+void NetworkMonitorTest::activeInterfaceAndState()
+{
+    Rig rig;
+    NetworkMonitor empty(rig.readers());
+    QVERIFY(!empty.activeInterface());
+    QCOMPARE(empty.connectionState(), ConnectionState::offline);
+
+    rig.store->values.insert("State:/Network/Global/IPv4", {{"PrimaryInterface", "en5"}});
+    NetworkMonitor stillOffline(rig.readers());
+    QCOMPARE(stillOffline.connectionState(), ConnectionState::offline);
+
+    rig.addresses->list = {entry("en5", "192.0.2.5"), entry("en0", "198.51.100.9")};
+    rig.tools->scriptOutput(networksetup, {"-listallhardwareports"},
+                            "Hardware Port: Wi-Fi\nDevice: en0\n\nHardware Port: Ethernet\nDevice: en5\n");
+
+    // The primary is listed (even Wi-Fi behind a wired entry): it is active.
+    rig.store->values.insert("State:/Network/Global/IPv4", {{"PrimaryInterface", "en0"}});
+    NetworkMonitor wifiPrimary(rig.readers());
+    QCOMPARE(wifiPrimary.activeInterface()->name, QStringLiteral("en0"));
+    QCOMPARE(wifiPrimary.connectionState(), ConnectionState::connected);
+
+    // The primary is not listed: the first entry, local network.
+    rig.store->values.insert("State:/Network/Global/IPv4", {{"PrimaryInterface", "utun3"}});
+    NetworkMonitor tunnel(rig.readers());
+    QCOMPARE(tunnel.activeInterface()->name, QStringLiteral("en5"));
+    QCOMPARE(tunnel.connectionState(), ConnectionState::localNetwork);
+
+    // No primary at all: local network.
+    rig.store->values.clear();
+    NetworkMonitor noPrimary(rig.readers());
+    QCOMPARE(noPrimary.activeInterface()->name, QStringLiteral("en5"));
+    QCOMPARE(noPrimary.connectionState(), ConnectionState::localNetwork);
+    QCOMPARE(connectionStateText(ConnectionState::localNetwork), QStringLiteral("Local network"));
+}
+
+void NetworkMonitorTest::firstReadingAtConstructionAndPortCache()
+{
+    Rig rig;
+    rig.addresses->list = {entry("en5", "192.0.2.5")};
+    rig.store->values.insert("State:/Network/Global/IPv4", {{"PrimaryInterface", "en5"}, {"Router", "192.0.2.1"}});
+    rig.tools->scriptOutput(networksetup, {"-listallhardwareports"}, "Hardware Port: Ethernet\nDevice: en5\n");
+
+    QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    NetworkMonitor monitor(rig.readers(), [&] { return now; });
+    QCOMPARE(monitor.interfaces().size(), 1);
+    QCOMPARE(monitor.interfaces()[0].hardwarePort, std::optional<QString>("Ethernet"));
+    QCOMPARE(monitor.primaryInterface(), std::optional<QString>("en5"));
+    QCOMPARE(monitor.gateway(), std::optional<QString>("192.0.2.1"));
+    QCOMPARE(monitor.lastUpdated(), now);
+    QVERIFY(monitor.isTimerRunning());
+    QCOMPARE(rig.tools->callCount(networksetup), 1);
+
+    QSignalSpy changed(&monitor, &NetworkMonitor::changed);
+    now = now.addSecs(3);
+    monitor.refresh();
+    QCOMPARE(rig.tools->callCount(networksetup), 1); // cached
+    QCOMPARE(changed.count(), 1);                    // published even when unchanged
+    now = now.addMSecs(7000);                        // exactly 10.0 s: still fresh
+    monitor.refresh();
+    QCOMPARE(rig.tools->callCount(networksetup), 1);
+    now = now.addMSecs(1);
+    monitor.refresh();
+    QCOMPARE(rig.tools->callCount(networksetup), 2);
+
+    // An empty map is re-read on every refresh.
+    Rig failing;
+    NetworkMonitor retrying(failing.readers(), [&] { return now; });
+    retrying.refresh();
+    retrying.refresh();
+    QCOMPARE(failing.tools->callCount(networksetup), 3);
+}
+
+QTEST_GUILESS_MAIN(NetworkMonitorTest)
+#include "tst_networkmonitor.moc"

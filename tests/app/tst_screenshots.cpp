@@ -1,0 +1,109 @@
+// Renders the window on every section and the terms sheet in both modes
+// into PNG files under the build folder, so people can see what the app shows.
+
+#include "app/AppTheme.h"
+#include "app/CorvaneApp.h"
+#include "app/TermsAgreementSheet.h"
+
+#include "FakePlatform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+#include <net/if.h>
+#include <sys/socket.h>
+
+namespace {
+
+QString outputFolder()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString fileName(const QString &title)
+{
+    QString name = title.toLower();
+    name.replace(QLatin1Char('&'), QLatin1String("and"));
+    name.replace(QLatin1Char(' '), QLatin1Char('-'));
+    return name;
+}
+
+AppEnvironment sampleEnvironment(bool termsAccepted)
+{
+    auto tools = std::make_shared<fakes::FakeToolRunner>();
+    tools->scriptOutput("/usr/sbin/networksetup", {"-listallhardwareports"},
+                        "Hardware Port: Ethernet\nDevice: en5\n\nHardware Port: Wi-Fi\nDevice: en0\n");
+    auto addresses = std::make_shared<fakes::FakeInterfaceAddresses>();
+    for (const auto &[name, address] : {std::pair{"en5", "192.0.2.24"}, std::pair{"en0", "198.51.100.7"}}) {
+        platform::InterfaceAddressEntry e;
+        e.name = name;
+        e.flags = IFF_UP;
+        e.family = AF_INET;
+        e.address = address;
+        e.netmask = QStringLiteral("255.255.255.0");
+        addresses->list.append(e);
+    }
+    auto store = std::make_shared<fakes::FakeDynamicStore>();
+    store->values.insert("State:/Network/Global/IPv4", {{"PrimaryInterface", "en5"}, {"Router", "192.0.2.1"}});
+    auto wifi = std::make_shared<fakes::FakeWifiInfo>();
+    wifi->names.insert("en0", "Venue AV");
+
+    AppEnvironment env;
+    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    if (termsAccepted)
+        defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
+    env.defaults = defaults;
+    env.monitorReaders = NetworkReaders(tools, addresses, store, wifi);
+    return env;
+}
+
+} // namespace
+
+class ScreenshotTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everySection();
+    void termsSheets();
+};
+
+void ScreenshotTest::everySection()
+{
+    MainWindow window(sampleEnvironment(true));
+    window.resize(1180, 760);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (AppSection section : AppSections::allCases()) {
+        window.contentView()->navigate(section);
+        QApplication::processEvents();
+        const QString path = outputFolder() + QLatin1Char('/') + fileName(AppSections::title(section)) + ".png";
+        QVERIFY2(window.grab().save(path), qPrintable(path));
+    }
+}
+
+void ScreenshotTest::termsSheets()
+{
+    MainWindow window(sampleEnvironment(false));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.contentView()->termsSheet());
+    QApplication::processEvents();
+    QVERIFY(window.contentView()->termsSheet()->grab().save(outputFolder() + "/terms-agreement.png"));
+    QVERIFY(window.grab().save(outputFolder() + "/window-behind-terms.png"));
+
+    TermsAgreementSheet readOnly(true, [] {});
+    readOnly.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&readOnly));
+    QVERIFY(readOnly.grab().save(outputFolder() + "/terms-read-only.png"));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AppTheme::apply();
+    ScreenshotTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_screenshots.moc"
