@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace standin {
+
+// What the set commands recorded for one device's service.
+struct ServiceState {
+    QString mode;              // "DHCP", "Manual", or "" when never set
+    QStringList dnsServers;
+    bool operator==(const ServiceState &) const = default;
+};
+
+// service-state.json in the state folder: {"en5": {"mode": "Manual",
+// "dnsServers": ["192.0.2.53"]}, ...}, keyed by device.
+QHash<QString, ServiceState> readServiceStates();
+bool writeServiceStates(const QHash<QString, ServiceState> &states);
+
+} // namespace standin

@@ -1,0 +1,311 @@
+// Stand-in for the Mac's /usr/sbin/networksetup: the verbs the app uses, with
+// the Mac's argument lists and output layout, doing the work with iproute2
+// and busybox udhcpc.
+
+#include "DhcpClient.h"
+#include "Ipv4.h"
+#include "Link.h"
+#include "NetworkSetupText.h"
+#include "ServiceMap.h"
+#include "ServiceState.h"
+#include "StandIn.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace standin;
+
+namespace {
+
+// How long -setdhcp waits for the first lease before answering.
+constexpr int kFirstLeaseWaitMs = 6000;
+
+struct Failure {
+    QString message;
+};
+
+void print(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw Failure{message};
+}
+
+QList<Service> services()
+{
+    QString reason;
+    const auto list = currentServices(&reason);
+    if (!list)
+        fail(reason);
+    return *list;
+}
+
+Service findService(const QString &name)
+{
+    for (const Service &service : services()) {
+        if (service.name == name)
+            return service;
+    }
+    fail(QStringLiteral("%1 is not a recognized network service.").arg(name));
+}
+
+void requireRoot(const QString &verb)
+{
+    if (geteuid() != 0)
+        fail(QStringLiteral("%1 requires administrator privileges.").arg(verb));
+}
+
+void ip(const QStringList &arguments)
+{
+    const ProgramResult result = runIp(arguments);
+    if (!result.succeeded()) {
+        const QString why = QString::fromLocal8Bit(result.standardError).trimmed();
+        fail(QStringLiteral("ip %1 failed: %2").arg(arguments.join(u' '), why.isEmpty() ? QStringLiteral("unknown error") : why));
+    }
+}
+
+// Router of the default route through this device, lowest metric first.
+QString defaultRouter(const QString &device)
+{
+    QFile file(QStringLiteral("/proc/net/route"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString best;
+    long bestMetric = -1;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+        if (fields.size() < 8 || QString::fromLocal8Bit(fields.at(0)) != device)
+            continue;
+        if (fields.at(1) != "00000000" || fields.at(7) != "00000000")
+            continue;
+        bool ok = false;
+        const quint32 gateway = fields.at(2).toUInt(&ok, 16); // network byte order, read on a little-endian host
+        if (!ok || gateway == 0)
+            continue;
+        const long metric = fields.at(6).toLong();
+        if (bestMetric < 0 || metric < bestMetric) {
+            bestMetric = metric;
+            best = ipv4Text(ntohl(gateway));
+        }
+    }
+    return best;
+}
+
+// An address with a finite lifetime was handed out by some DHCP client.
+bool addressIsLeased(const QString &device)
+{
+    const ProgramResult result = runIp({QStringLiteral("-j"), QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("show"), QStringLiteral("dev"), device});
+    const QJsonArray links = QJsonDocument::fromJson(result.standardOutput).array();
+    for (const QJsonValue &link : links) {
+        for (const QJsonValue &address : link.toObject().value(QStringLiteral("addr_info")).toArray()) {
+            const QJsonObject info = address.toObject();
+            if (info.value(QStringLiteral("dynamic")).toBool()
+                || info.value(QStringLiteral("valid_life_time")).toDouble(4294967295.0) < 4294967295.0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Read-modify-write of the recorded service states, one writer at a time.
+template<typename Change>
+void updateState(const QString &device, Change change)
+{
+    if (!ensureStateFolder())
+        fail(QStringLiteral("cannot create the state folder %1").arg(stateFolder()));
+    QLockFile lock(statePath(QStringLiteral("service-state.lock")));
+    if (!lock.tryLock(5000))
+        fail(QStringLiteral("the service state is locked by another process"));
+    QHash<QString, ServiceState> states = readServiceStates();
+    change(states[device]);
+    if (!writeServiceStates(states))
+        fail(QStringLiteral("cannot write %1").arg(statePath(QStringLiteral("service-state.json"))));
+}
+
+void expectArguments(const QStringList &args, qsizetype count)
+{
+    if (args.size() != count)
+        fail(QStringLiteral("** Error: The parameters were not valid."));
+}
+
+void getInfo(const QString &name)
+{
+    const Service service = findService(name);
+    ServiceInfo info;
+    info.hardwareAddress = service.hardwareAddress;
+    info.wireless = service.wireless;
+    for (const LinkAddress &address : readAddresses(service.device)) {
+        if (!address.ipv6) {
+            info.address = address.address;
+            info.subnetMask = maskFromPrefix(address.prefixLength);
+            break;
+        }
+    }
+    info.router = defaultRouter(service.device);
+    const QString mode = readServiceStates().value(service.device).mode;
+    if (!mode.isEmpty())
+        info.dhcp = mode == QStringLiteral("DHCP");
+    else
+        info.dhcp = info.address.isEmpty() || dhcpClientRunning(service.device) || addressIsLeased(service.device);
+    print(formatServiceInfo(info));
+}
+
+void setManual(const QStringList &args)
+{
+    expectArguments(args, 5);
+    requireRoot(args.at(0));
+    const Service service = findService(args.at(1));
+    const QString &address = args.at(2);
+    const QString &mask = args.at(3);
+    const QString &router = args.at(4);
+    for (const QString &value : {address, router}) {
+        if (!isDottedQuad(value))
+            fail(QStringLiteral("%1 is not a valid IP address.").arg(value));
+    }
+    const auto prefix = prefixFromMask(mask);
+    if (!prefix)
+        fail(QStringLiteral("%1 is not a valid subnet mask.").arg(mask));
+
+    stopDhcpClient(service.device);
+    ip({QStringLiteral("link"), QStringLiteral("set"), service.device, QStringLiteral("up")});
+    ip({QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("flush"), QStringLiteral("dev"), service.device});
+    updateState(service.device, [](ServiceState &state) { state.mode = QStringLiteral("Manual"); });
+    ip({QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("%1/%2").arg(address).arg(*prefix),
+        QStringLiteral("broadcast"), QStringLiteral("+"), QStringLiteral("dev"), service.device});
+    // 0.0.0.0 stands for "no router".
+    if (router != QStringLiteral("0.0.0.0")) {
+        ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"), QStringLiteral("via"), router,
+            QStringLiteral("dev"), service.device});
+    }
+}
+
+QString leaseScript()
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../libexec/corvane-udhcpc-script"));
+    const QFileInfo info(path);
+    if (!info.isExecutable())
+        fail(QStringLiteral("the DHCP lease script %1 is missing").arg(QDir::cleanPath(path)));
+    return info.canonicalFilePath();
+}
+
+void setDhcp(const QStringList &args)
+{
+    expectArguments(args, 2);
+    requireRoot(args.at(0));
+    const Service service = findService(args.at(1));
+    const QString script = leaseScript();
+    stopDhcpClient(service.device);
+    ip({QStringLiteral("link"), QStringLiteral("set"), service.device, QStringLiteral("up")});
+    ip({QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("flush"), QStringLiteral("dev"), service.device});
+    updateState(service.device, [](ServiceState &state) { state.mode = QStringLiteral("DHCP"); });
+    QString reason;
+    if (!startDhcpClient(service.device, script, kFirstLeaseWaitMs, &reason))
+        fail(reason);
+}
+
+bool isIpAddress(const QString &text)
+{
+    if (isDottedQuad(text))
+        return true;
+    in6_addr ipv6 {};
+    return text.contains(u':') && inet_pton(AF_INET6, text.toLatin1().constData(), &ipv6) == 1;
+}
+
+bool sameNetworkNamespaceAsInit()
+{
+    const QString ours = QFileInfo(QStringLiteral("/proc/self/ns/net")).symLinkTarget();
+    return !ours.isEmpty() && ours == QFileInfo(QStringLiteral("/proc/1/ns/net")).symLinkTarget();
+}
+
+// Hands the servers to systemd-resolved where it runs and serves this very
+// namespace; anywhere else the recorded list is all there is.
+void tellResolver(const QString &device, const QStringList &servers)
+{
+    const QString resolvectl = QStandardPaths::findExecutable(QStringLiteral("resolvectl"));
+    if (resolvectl.isEmpty() || !QFileInfo::exists(QStringLiteral("/run/systemd/resolve")) || !sameNetworkNamespaceAsInit())
+        return;
+    if (servers.isEmpty())
+        runProgram(resolvectl, {QStringLiteral("revert"), device});
+    else
+        runProgram(resolvectl, QStringList{QStringLiteral("dns"), device} + servers);
+}
+
+void setDnsServers(const QStringList &args)
+{
+    if (args.size() < 3)
+        fail(QStringLiteral("** Error: The parameters were not valid."));
+    requireRoot(args.at(0));
+    const Service service = findService(args.at(1));
+    QStringList servers = args.mid(2);
+    if (servers == QStringList{QStringLiteral("Empty")}) {
+        servers.clear();
+    } else {
+        for (const QString &server : servers) {
+            if (!isIpAddress(server))
+                fail(QStringLiteral("%1 is not a valid IP address.").arg(server));
+        }
+    }
+    updateState(service.device, [&servers](ServiceState &state) { state.dnsServers = servers; });
+    tellResolver(service.device, servers);
+}
+
+void run(const QStringList &args)
+{
+    if (args.isEmpty())
+        fail(QStringLiteral("networksetup: no command given."));
+    const QString &verb = args.first();
+    if (verb == QStringLiteral("-listallhardwareports")) {
+        expectArguments(args, 1);
+        print(formatHardwarePorts(services()));
+    } else if (verb == QStringLiteral("-listnetworkserviceorder")) {
+        expectArguments(args, 1);
+        print(formatServiceOrder(services()));
+    } else if (verb == QStringLiteral("-getinfo")) {
+        expectArguments(args, 2);
+        getInfo(args.at(1));
+    } else if (verb == QStringLiteral("-getdnsservers")) {
+        expectArguments(args, 2);
+        const Service service = findService(args.at(1));
+        print(formatDnsServers(service.name, readServiceStates().value(service.device).dnsServers));
+    } else if (verb == QStringLiteral("-setmanual")) {
+        setManual(args);
+    } else if (verb == QStringLiteral("-setdhcp")) {
+        setDhcp(args);
+    } else if (verb == QStringLiteral("-setdnsservers")) {
+        setDnsServers(args);
+    } else {
+        fail(QStringLiteral("networksetup: %1 is not a supported command.").arg(verb));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        run(app.arguments().mid(1));
+    } catch (const Failure &failure) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", failure.message.toUtf8().constData());
+        return 1;
+    }
+    std::fflush(stdout);
+    return 0;
+}
