@@ -1,0 +1,310 @@
+#include "DhcpClient.h"
+#include "IfconfigText.h"
+#include "Ipv4.h"
+#include "NetworkSetupText.h"
+#include "ServiceMap.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <net/if.h>
+#include <net/if_arp.h>
+
+// The pure parts of the stand-ins: address helpers, the Mac layouts they
+// print (held against Mac-shaped samples) and the lease script's commands.
+class StandInTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void masks_data();
+    void masks();
+    void dottedQuads_data();
+    void dottedQuads();
+    void flags_data();
+    void flags();
+    void media_data();
+    void media();
+    void interfaceBlocks();
+    void serviceNamesAndLayouts();
+    void serviceInfo();
+    void dnsServers();
+    void serviceMapDecodeIsStrict_data();
+    void serviceMapDecodeIsStrict();
+    void leaseCommands_data();
+    void leaseCommands();
+
+private:
+    static QString fixture(const char *name)
+    {
+        QFile file(QStringLiteral(SONVALE_FIXTURES "/host/") + QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("missing fixture %s", name);
+        return QString::fromUtf8(file.readAll());
+    }
+    static standin::Link ethernet(const QString &name, const QString &mac, unsigned flags, int speed, int duplex)
+    {
+        standin::Link link;
+        link.name = name;
+        link.hardwareType = ARPHRD_ETHER;
+        link.hardwareAddress = mac;
+        link.linuxFlags = flags;
+        link.mtu = 1500;
+        link.speedMbps = speed;
+        link.duplex = duplex;
+        return link;
+    }
+};
+
+constexpr unsigned kLowerUp = 0x10000;
+constexpr unsigned kUpRunning = IFF_UP | IFF_BROADCAST | IFF_RUNNING | IFF_MULTICAST | kLowerUp;
+
+void StandInTextTest::masks_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<int>("prefix"); // -1: rejected
+    QTest::addColumn<QString>("hex");
+    QTest::newRow("24") << "255.255.255.0" << 24 << "0xffffff00";
+    QTest::newRow("22") << "255.255.252.0" << 22 << "0xfffffc00";
+    QTest::newRow("32") << "255.255.255.255" << 32 << "0xffffffff";
+    QTest::newRow("0") << "0.0.0.0" << 0 << "0x00000000";
+    QTest::newRow("holes") << "255.0.255.0" << -1 << "";
+    QTest::newRow("not a quad") << "255.255.255" << -1 << "";
+}
+
+void StandInTextTest::masks()
+{
+    QFETCH(QString, mask);
+    QFETCH(int, prefix);
+    QFETCH(QString, hex);
+    const auto parsed = standin::prefixFromMask(mask);
+    QCOMPARE(parsed.value_or(-1), prefix);
+    if (prefix >= 0) {
+        QCOMPARE(standin::maskFromPrefix(prefix), mask);
+        QCOMPARE(standin::hexMaskFromPrefix(prefix), hex);
+    }
+}
+
+void StandInTextTest::dottedQuads_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "192.0.2.10" << true;
+    QTest::newRow("zeros") << "0.0.0.0" << true;
+    QTest::newRow("256") << "256.1.1.1" << false;
+    QTest::newRow("empty piece") << "1..2.3" << false;
+    QTest::newRow("five") << "1.2.3.4.5" << false;
+    QTest::newRow("sign") << "+1.2.3.4" << false;
+    QTest::newRow("option-like") << "-1.2.3.4" << false;
+    QTest::newRow("blank") << " 1.2.3.4" << false;
+    QTest::newRow("long piece") << "0001.2.3.4" << false;
+}
+
+void StandInTextTest::dottedQuads()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(standin::isDottedQuad(text), valid);
+}
+
+void StandInTextTest::flags_data()
+{
+    QTest::addColumn<unsigned>("linuxFlags");
+    QTest::addColumn<bool>("ethernet");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ethernet up") << kUpRunning << true << "8863<UP,BROADCAST,SMART,RUNNING,SIMPLEX,MULTICAST>";
+    QTest::newRow("ethernet down") << unsigned(IFF_BROADCAST | IFF_MULTICAST) << true << "8822<BROADCAST,SMART,SIMPLEX,MULTICAST>";
+    QTest::newRow("loopback") << unsigned(IFF_UP | IFF_LOOPBACK | IFF_RUNNING) << false << "49<UP,LOOPBACK,RUNNING>";
+    // Linux NOTRAILERS (0x20) is not the Mac's SMART.
+    QTest::newRow("linux-only bits") << unsigned(IFF_UP | IFF_NOTRAILERS | IFF_PROMISC | IFF_MASTER) << false << "101<UP,PROMISC>";
+}
+
+void StandInTextTest::flags()
+{
+    QFETCH(unsigned, linuxFlags);
+    QFETCH(bool, ethernet);
+    QFETCH(QString, text);
+    QCOMPARE(standin::macFlagsText(standin::macFlags(linuxFlags, ethernet)), text);
+}
+
+void StandInTextTest::media_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("duplex");
+    QTest::addColumn<bool>("carrier");
+    QTest::addColumn<bool>("wireless");
+    QTest::addColumn<QString>("media");
+    QTest::newRow("10") << 10 << 0 << true << false << "autoselect (10baseT/UTP <half-duplex>)";
+    QTest::newRow("100") << 100 << 1 << true << false << "autoselect (100baseTX <full-duplex>)";
+    QTest::newRow("1000") << 1000 << 1 << true << false << "autoselect (1000baseT <full-duplex>)";
+    QTest::newRow("2500") << 2500 << 1 << true << false << "autoselect (2500Base-T <full-duplex>)";
+    QTest::newRow("10000") << 10000 << 1 << true << false << "autoselect (10Gbase-T <full-duplex>)";
+    QTest::newRow("duplex unknown") << 1000 << -1 << true << false << "autoselect (1000baseT)";
+    QTest::newRow("speed unknown") << -1 << 1 << true << false << "autoselect (none)";
+    QTest::newRow("no carrier") << 1000 << 1 << false << false << "autoselect (none)";
+    QTest::newRow("wireless") << -1 << -1 << true << true << "autoselect";
+}
+
+void StandInTextTest::media()
+{
+    QFETCH(int, speed);
+    QFETCH(int, duplex);
+    QFETCH(bool, carrier);
+    QFETCH(bool, wireless);
+    QFETCH(QString, media);
+    standin::Link link = ethernet(QStringLiteral("en5"), {}, carrier ? kUpRunning : unsigned(IFF_UP), speed, duplex);
+    link.wireless = wireless;
+    QCOMPARE(standin::mediaText(link), media);
+}
+
+void StandInTextTest::interfaceBlocks()
+{
+    standin::Link en5 = ethernet(QStringLiteral("en5"), QStringLiteral("ac:de:48:00:11:22"), kUpRunning, 1000, 1);
+    const QList<standin::LinkAddress> addresses{
+        {false, QStringLiteral("192.0.2.10"), 24, QStringLiteral("192.0.2.255"), 0},
+        {true, QStringLiteral("fe80::aede:48ff:fe00:1122"), 64, {}, 5},
+    };
+    QCOMPARE(standin::formatInterface(en5, addresses), fixture("ifconfig-en5-active.txt"));
+
+    const standin::Link en7 = ethernet(QStringLiteral("en7"), QStringLiteral("00:e0:4c:68:01:a7"), IFF_BROADCAST | IFF_MULTICAST, -1, -1);
+    QCOMPARE(standin::formatInterface(en7, {}), fixture("ifconfig-en7-down.txt"));
+}
+
+void StandInTextTest::serviceNamesAndLayouts()
+{
+    QString reason;
+    const auto map = standin::serviceMapFromJson(fixture("service-map.json").toUtf8(), &reason);
+    QVERIFY2(map, qPrintable(reason));
+
+    standin::Link lo;
+    lo.name = QStringLiteral("lo");
+    lo.hardwareType = ARPHRD_LOOPBACK;
+    lo.linuxFlags = IFF_UP | IFF_LOOPBACK;
+    standin::Link tunnel;
+    tunnel.name = QStringLiteral("tun0");
+    tunnel.hardwareType = ARPHRD_NONE;
+    const QList<standin::Link> links{
+        lo,
+        ethernet(QStringLiteral("en0"), QStringLiteral("3c:22:fb:91:0e:4d"), kUpRunning, -1, -1),
+        ethernet(QStringLiteral("en5"), QStringLiteral("ac:de:48:00:11:22"), kUpRunning, 1000, 1),
+        tunnel,
+        ethernet(QStringLiteral("en7"), QStringLiteral("00:e0:4c:68:01:a7"), 0, -1, -1),
+    };
+    // Map order first (en5 named by its port, en0 made Wi-Fi), then the rest
+    // numbered past the names already taken.
+    const QList<standin::Service> services = standin::servicesFor(links, *map);
+    QCOMPARE(services.size(), 3);
+    QCOMPARE(services.at(0).name, QStringLiteral("Ethernet"));
+    QCOMPARE(services.at(1).name, QStringLiteral("Wi-Fi"));
+    QCOMPARE(services.at(2).name, QStringLiteral("Ethernet 2"));
+    QCOMPARE(standin::formatServiceOrder(services), fixture("listnetworkserviceorder.txt"));
+    QCOMPARE(standin::formatHardwarePorts(services), fixture("listallhardwareports.txt"));
+
+    // A wireless link is Wi-Fi without any map.
+    QList<standin::Link> wireless{links.at(1)};
+    wireless[0].wireless = true;
+    QCOMPARE(standin::servicesFor(wireless, {}).value(0).port, QStringLiteral("Wi-Fi"));
+}
+
+void StandInTextTest::serviceInfo()
+{
+    standin::ServiceInfo manual{false, QStringLiteral("192.0.2.10"), QStringLiteral("255.255.255.0"), QStringLiteral("192.0.2.1"),
+                                QStringLiteral("ac:de:48:00:11:22"), false};
+    QCOMPARE(standin::formatServiceInfo(manual), fixture("getinfo-manual-ethernet.txt"));
+    standin::ServiceInfo wifi{true, QStringLiteral("198.51.100.23"), QStringLiteral("255.255.254.0"), QStringLiteral("198.51.100.1"),
+                              QStringLiteral("3c:22:fb:91:0e:4d"), true};
+    QCOMPARE(standin::formatServiceInfo(wifi), fixture("getinfo-dhcp-wifi.txt"));
+    // Nothing leased yet: no address lines at all rather than placeholders the
+    // app would take for values.
+    standin::ServiceInfo waiting{true, {}, {}, {}, QStringLiteral("00:e0:4c:68:01:a7"), false};
+    QCOMPARE(standin::formatServiceInfo(waiting), fixture("getinfo-dhcp-no-lease.txt"));
+}
+
+void StandInTextTest::dnsServers()
+{
+    QCOMPARE(standin::formatDnsServers(QStringLiteral("Ethernet"), {}), QStringLiteral("There aren't any DNS Servers set on Ethernet.\n"));
+    QCOMPARE(standin::formatDnsServers(QStringLiteral("Ethernet"), {QStringLiteral("192.0.2.53"), QStringLiteral("2001:db8::53")}),
+             QStringLiteral("192.0.2.53\n2001:db8::53\n"));
+}
+
+void StandInTextTest::serviceMapDecodeIsStrict_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("empty list") << QByteArray("[]") << true;
+    QTest::newRow("device only") << QByteArray(R"([{"device":"en5"}])") << true;
+    QTest::newRow("object") << QByteArray(R"({"device":"en5"})") << false;
+    QTest::newRow("no device") << QByteArray(R"([{"name":"Wi-Fi"}])") << false;
+    QTest::newRow("number name") << QByteArray(R"([{"device":"en0","name":1}])") << false;
+    QTest::newRow("entry not an object") << QByteArray(R"(["en0"])") << false;
+    QTest::newRow("broken") << QByteArray("[{") << false;
+}
+
+void StandInTextTest::serviceMapDecodeIsStrict()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, valid);
+    QString reason;
+    QCOMPARE(standin::serviceMapFromJson(json, &reason).has_value(), valid);
+    QCOMPARE(reason.isEmpty(), valid);
+}
+
+using Environment = QHash<QString, QString>;
+Q_DECLARE_METATYPE(Environment)
+
+void StandInTextTest::leaseCommands_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<Environment>("environment");
+    QTest::addColumn<QStringList>("commands"); // joined with blanks
+
+    const Environment lease{{"interface", "en5"}, {"ip", "192.0.2.50"}, {"subnet", "255.255.255.0"},
+                            {"broadcast", "192.0.2.255"}, {"router", "192.0.2.1 192.0.2.2"}, {"lease", "3600"},
+                            {"dns", "192.0.2.1"}};
+    QTest::newRow("bound") << "bound" << lease
+                           << QStringList{"-4 addr flush dev en5",
+                                          "-4 addr add 192.0.2.50/24 broadcast 192.0.2.255 dev en5 valid_lft 3600 preferred_lft 3600",
+                                          "route replace default via 192.0.2.1 dev en5"};
+    QTest::newRow("renew keeps the address") << "renew" << lease
+                                             << QStringList{"-4 addr replace 192.0.2.50/24 broadcast 192.0.2.255 dev en5 valid_lft 3600 preferred_lft 3600",
+                                                            "route replace default via 192.0.2.1 dev en5"};
+    QTest::newRow("deconfig") << "deconfig" << Environment{{"interface", "en5"}}
+                              << QStringList{"link set en5 up", "-4 addr flush dev en5"};
+    QTest::newRow("leasefail") << "leasefail" << lease << QStringList{};
+
+    Environment noRouter = lease;
+    noRouter.remove("router");
+    noRouter["broadcast"] = "junk";
+    noRouter["lease"] = "forever";
+    QTest::newRow("no router, odd broadcast and lease")
+        << "bound" << noRouter << QStringList{"-4 addr flush dev en5", "-4 addr add 192.0.2.50/24 broadcast + dev en5"};
+
+    // What a DHCP server sends never turns into options or other devices.
+    Environment hostileAddress = lease;
+    hostileAddress["ip"] = "-batch";
+    QTest::newRow("address not a quad") << "bound" << hostileAddress << QStringList{};
+    Environment holeyMask = lease;
+    holeyMask["subnet"] = "255.0.255.0";
+    QTest::newRow("mask with holes") << "bound" << holeyMask << QStringList{};
+    Environment hostileRouter = lease;
+    hostileRouter["router"] = "-f 0.0.0.0";
+    QTest::newRow("router words") << "bound" << hostileRouter
+                                  << QStringList{"-4 addr flush dev en5",
+                                                 "-4 addr add 192.0.2.50/24 broadcast 192.0.2.255 dev en5 valid_lft 3600 preferred_lft 3600"};
+    Environment badInterface = lease;
+    badInterface["interface"] = "-all";
+    QTest::newRow("interface option") << "deconfig" << badInterface << QStringList{};
+}
+
+void StandInTextTest::leaseCommands()
+{
+    QFETCH(QString, event);
+    QFETCH(Environment, environment);
+    QFETCH(QStringList, commands);
+    QStringList joined;
+    for (const QStringList &command : standin::leaseCommands(event, environment))
+        joined << command.join(u' ');
+    QCOMPARE(joined, commands);
+}
+
+QTEST_GUILESS_MAIN(StandInTextTest)
+#include "tst_standin_text.moc"
