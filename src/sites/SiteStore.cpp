@@ -174,10 +174,15 @@ void SiteStore::sortSites()
         QCollatorSortKey key;
         qsizetype index;
     };
+    // Qt's sort keys for the C locale are the raw text, whatever the case
+    // setting, so fold the case there first.
+    const bool plainLocale = m_collator.locale().language() == QLocale::C;
     std::vector<Entry> entries;
     entries.reserve(m_sites.size());
-    for (qsizetype i = 0; i < m_sites.size(); ++i)
-        entries.push_back({m_collator.sortKey(m_sites[i].name), i});
+    for (qsizetype i = 0; i < m_sites.size(); ++i) {
+        const QString &name = m_sites[i].name;
+        entries.push_back({m_collator.sortKey(plainLocale ? name.toCaseFolded() : name), i});
+    }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.key.compare(b.key) < 0; });
     QList<SiteProfile> sorted;
