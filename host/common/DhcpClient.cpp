@@ -101,9 +101,10 @@ bool startDhcpClient(const QString &device, const QString &script, int waitMs, Q
         return false;
     }
     // Few, quick discovers so the caller is answered within seconds; with -b
-    // the client keeps trying in the background.
+    // the client keeps trying in the background. Broadcast replies (-B) do
+    // not depend on the server reaching a client that has no address yet.
     const QStringList arguments = command
-        + QStringList{QStringLiteral("-i"), device, QStringLiteral("-b"), QStringLiteral("-t"), QStringLiteral("3"),
+        + QStringList{QStringLiteral("-i"), device, QStringLiteral("-b"), QStringLiteral("-B"), QStringLiteral("-t"), QStringLiteral("3"),
                       QStringLiteral("-T"), QStringLiteral("1"), QStringLiteral("-A"), QStringLiteral("5"),
                       QStringLiteral("-p"), dhcpPidFile(device), QStringLiteral("-s"), script};
     QList<QByteArray> storage;
