@@ -1,0 +1,208 @@
+#include "network-config/HelperAuthorization.h"
+
+#include "network-config/PrivilegedRequest.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace authorization {
+
+namespace {
+
+struct HelperRef final : AuthorizationOpaqueRef {
+    using AuthorizationOpaqueRef::AuthorizationOpaqueRef;
+    std::mutex mutex;
+    pid_t helper = 0; // the launcher's pid (pkexec execs the helper in place)
+    int socket = -1;
+    bool granted = false;
+    QByteArray buffered;
+
+    // One line from the helper, without its line end; false at end of stream.
+    bool readLine(QByteArray &line)
+    {
+        for (;;) {
+            const qsizetype end = buffered.indexOf('\n');
+            if (end >= 0) {
+                line = buffered.left(end);
+                buffered.remove(0, end + 1);
+                return true;
+            }
+            char chunk[4096];
+            const ssize_t got = ::read(socket, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            buffered.append(chunk, got);
+        }
+    }
+
+    bool writeAll(const QByteArray &data)
+    {
+        qsizetype done = 0;
+        while (done < data.size()) {
+            const ssize_t sent = ::send(socket, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent <= 0)
+                return false;
+            done += sent;
+        }
+        return true;
+    }
+
+    // Closing our end is the helper's signal to exit; then reap exactly it.
+    int stop()
+    {
+        if (socket >= 0) {
+            ::close(socket);
+            socket = -1;
+        }
+        int status = 0;
+        if (helper > 0) {
+            while (waitpid(helper, &status, 0) < 0 && errno == EINTR) {
+            }
+            helper = 0;
+        }
+        granted = false;
+        return status;
+    }
+};
+
+} // namespace
+
+HelperAuthorization::HelperAuthorization(QString helperPath, QStringList launcher)
+    : m_helperPath(std::move(helperPath)), m_launcher(std::move(launcher))
+{
+}
+
+QString HelperAuthorization::defaultHelperPath()
+{
+    // Installed beside the app in libexec/, or in the build tree's libexec/.
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libexec/corvane-network-helper");
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+    return QStringLiteral(SONVALE_NETWORK_HELPER);
+}
+
+OSStatus HelperAuthorization::create(AuthorizationFlags, AuthorizationRef *authorization)
+{
+    if (!authorization)
+        return errAuthorizationInternal;
+    *authorization = new HelperRef(this);
+    return errAuthorizationSuccess;
+}
+
+OSStatus HelperAuthorization::copyRights(AuthorizationRef authorization, const char *, AuthorizationFlags)
+{
+    auto *ref = dynamic_cast<HelperRef *>(authorization);
+    if (!ref || ref->backend != this)
+        return errAuthorizationInternal;
+    std::lock_guard lock(ref->mutex);
+    if (ref->granted)
+        return errAuthorizationSuccess;
+
+    int pair[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return errAuthorizationInternal;
+    std::vector<QByteArray> program;
+    for (const QString &part : m_launcher)
+        program.push_back(QFile::encodeName(part));
+    program.push_back(QFile::encodeName(m_helperPath));
+    std::vector<char *> argv;
+    for (QByteArray &part : program)
+        argv.push_back(part.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pair[1]);
+    if (spawned != 0) {
+        ::close(pair[0]);
+        return errAuthorizationInternal;
+    }
+    ref->helper = pid;
+    ref->socket = pair[0];
+
+    // The helper says "ready" once it runs as root; otherwise the launcher
+    // ends, and its status tells a dismissed prompt from a refusal.
+    QByteArray line;
+    if (ref->readLine(line) && line == "ready") {
+        ref->granted = true;
+        return errAuthorizationSuccess;
+    }
+    const int status = ref->stop();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == pkexecDismissed)
+        return errAuthorizationCanceled;
+    return errAuthorizationDenied;
+}
+
+OSStatus HelperAuthorization::executeWithPrivileges(AuthorizationRef authorization, const char *pathToTool,
+                                                    AuthorizationFlags, char *const *arguments,
+                                                    std::FILE **communicationsPipe, pid_t *processID)
+{
+    if (processID)
+        *processID = 0; // the helper runs and reaps the tool itself
+    auto *ref = dynamic_cast<HelperRef *>(authorization);
+    if (!ref || ref->backend != this || !pathToTool || !arguments)
+        return errAuthorizationInternal;
+    std::lock_guard lock(ref->mutex);
+    if (!ref->granted)
+        return errAuthorizationToolExecuteFailure;
+
+    QStringList request{QString::fromUtf8(pathToTool)};
+    for (char *const *argument = arguments; *argument; ++argument)
+        request.append(QString::fromUtf8(*argument));
+    QByteArray line;
+    std::optional<PrivilegedRequest::Reply> reply;
+    if (ref->writeAll(PrivilegedRequest::encodeRequest(request)) && ref->readLine(line))
+        reply = PrivilegedRequest::decodeReply(line);
+    if (!reply) {
+        ref->stop(); // the helper is gone or confused: rights are lost
+        return errAuthorizationToolExecuteFailure;
+    }
+    if (reply->status != errAuthorizationSuccess)
+        return reply->status;
+    if (communicationsPipe) {
+        *communicationsPipe = std::tmpfile();
+        if (*communicationsPipe) {
+            std::fwrite(reply->output.constData(), 1, size_t(reply->output.size()), *communicationsPipe);
+            std::rewind(*communicationsPipe);
+        }
+    }
+    return errAuthorizationSuccess;
+}
+
+OSStatus HelperAuthorization::free(AuthorizationRef authorization, AuthorizationFlags)
+{
+    auto *ref = dynamic_cast<HelperRef *>(authorization);
+    if (!ref || ref->backend != this)
+        return errAuthorizationInternal;
+    {
+        std::lock_guard lock(ref->mutex);
+        ref->stop();
+    }
+    delete ref;
+    return errAuthorizationSuccess;
+}
+
+} // namespace authorization
