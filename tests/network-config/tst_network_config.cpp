@@ -1,6 +1,7 @@
 #include "FakeNetworkSetup.h"
 
 #include "network-config/AuthorizationBridge.h"
+#include "network-config/HelperAuthorization.h"
 #include "network-config/IPv4Validation.h"
 #include "network-config/NetworkConfigurator.h"
 #include "network-config/NetworkSetupReader.h"
@@ -125,8 +126,10 @@ private slots:
     void displayFollowsChangedServiceOnly();
     void invalidProposalRefused();
 
-    // Privileged runner
+    // Privileged runner and helper start
     void runnerReapsOnlyItsOwnChild();
+    void helperLaunchStatuses_data();
+    void helperLaunchStatuses();
 };
 
 void TestNetworkConfig::isEthernet_data()
@@ -778,6 +781,31 @@ void TestNetworkConfig::runnerReapsOnlyItsOwnChild()
     QCOMPARE(NetworkConfigurator::runPrivileged({}, {ref}), std::nullopt);
     QCOMPARE(backend.free(ref, 8), 0);
     platform::HostPaths::setHostRoot(QString());
+}
+
+void TestNetworkConfig::helperLaunchStatuses_data()
+{
+    QTest::addColumn<QStringList>("launcher");
+    QTest::addColumn<QString>("message");
+    // pkexec ends with 126 when its prompt was dismissed, 127 when not authorised.
+    QTest::newRow("dismissed") << QStringList{"/bin/sh", "-c", "exit 126"} << "Authorization was cancelled.";
+    QTest::newRow("not authorised") << QStringList{"/bin/sh", "-c", "exit 127"} << "macOS did not authorize network changes.";
+    QTest::newRow("helper says something else") << QStringList{"/bin/sh", "-c", "echo nope"} << "macOS did not authorize network changes.";
+    QTest::newRow("no launcher") << QStringList{"/nonexistent/pkexec"} << "macOS did not authorize network changes.";
+}
+
+void TestNetworkConfig::helperLaunchStatuses()
+{
+    QFETCH(QStringList, launcher);
+    QFETCH(QString, message);
+    Rig rig;
+    auto helper = std::make_shared<authorization::HelperAuthorization>(QStringLiteral(SONVALE_NETWORK_HELPER), launcher);
+    NetworkConfigurator c(rig.tool, rig.defaults, helper);
+    c.apply(rig.ethernetProposal());
+    WAIT_IDLE(&c);
+    QCOMPARE(c.errorMessage(), message);
+    QCOMPARE(c.authorizationMessage(), message);
+    QVERIFY(!c.isNetworkChangesAuthorized());
 }
 
 QTEST_GUILESS_MAIN(TestNetworkConfig)

@@ -1,0 +1,187 @@
+// The configurator end to end in a network namespace: en5 is wired to a peer
+// that runs dnsmasq as DHCP server; the networksetup stand-in does the work.
+
+#include "NetLab.h"
+
+#include "network-config/HelperAuthorization.h"
+#include "network-config/NetworkConfigurator.h"
+#include "network-config/RootAuthorization.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString ethernet = QStringLiteral("Ethernet");
+const QString rollbackKey = QStringLiteral("Corvane.Rollbacks.v1");
+const QRegularExpression leased(QStringLiteral("^192\\.0\\.2\\.(5\\d|60)$"));
+
+QString kernelAddresses()
+{
+    QProcess ip;
+    ip.start(QStringLiteral("ip"), {"-4", "-o", "addr", "show", "dev", "en5"});
+    ip.waitForFinished();
+    return QString::fromUtf8(ip.readAllStandardOutput());
+}
+
+// Processes of this namespace running the privileged helper.
+int helperProcesses()
+{
+    int count = 0;
+    const QString helper = QFileInfo(QStringLiteral(SONVALE_NETWORK_HELPER)).canonicalFilePath();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        entry.toInt(&numeric);
+        if (numeric && QFileInfo(QStringLiteral("/proc/") + entry + QStringLiteral("/exe")).symLinkTarget() == helper)
+            ++count;
+    }
+    return count;
+}
+
+StaticIPProposal proposalFor(NetworkConfigurator &c, const QString &address)
+{
+    return *NetworkConfigurator::proposal(*c.selectedService(), address, QStringLiteral("255.255.255.0"),
+                                          QStringLiteral("192.0.2.1"), {QStringLiteral("192.0.2.1")});
+}
+
+} // namespace
+
+class NetworkConfigLabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void applyVerifyAndRestoreAcrossRestart();
+    void helperRunsChangesUntilLocked();
+
+private:
+    QString m_peer;
+    QProcess *m_dnsmasq = nullptr;
+    QTemporaryDir m_folder;
+};
+
+void NetworkConfigLabTest::init()
+{
+    QVERIFY(m_folder.isValid());
+    m_peer = netlab::addPeer(QStringLiteral("router"));
+    QVERIFY(!m_peer.isEmpty());
+    QVERIFY(netlab::addLink(QStringLiteral("en5"), m_peer, QStringLiteral("eth0")));
+    QVERIFY(netlab::ipIn(m_peer, {"addr", "add", "192.0.2.1/24", "dev", "eth0"}));
+    m_dnsmasq = new QProcess;
+    m_dnsmasq->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QVERIFY(netlab::runIn(m_peer,
+                          {"dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--port=0", "--interface=eth0",
+                           "--bind-interfaces", "--dhcp-range=192.0.2.50,192.0.2.60,255.255.255.0,1h",
+                           "--dhcp-option=3,192.0.2.1", "--dhcp-leasefile=" + m_folder.filePath("leases"),
+                           "--pid-file=" + m_folder.filePath("pid")},
+                          m_dnsmasq));
+    // The machine starts on DHCP with a lease.
+    const platform::ToolResult dhcp = platform::defaultToolRunner()->run(
+        QStringLiteral("/usr/sbin/networksetup"), {QStringLiteral("-setdhcp"), ethernet});
+    QVERIFY2(dhcp.succeeded(), dhcp.standardError.constData());
+}
+
+void NetworkConfigLabTest::cleanup()
+{
+    if (m_dnsmasq) {
+        m_dnsmasq->kill();
+        m_dnsmasq->waitForFinished();
+        delete m_dnsmasq;
+        m_dnsmasq = nullptr;
+    }
+    netlab::resetMac();
+}
+
+void NetworkConfigLabTest::applyVerifyAndRestoreAcrossRestart()
+{
+    const QString defaultsFile = m_folder.filePath("defaults.ini");
+    auto defaults = std::make_shared<platform::SettingsUserDefaults>(defaultsFile);
+    auto root = std::make_shared<authorization::RootAuthorization>();
+    NetworkSnapshot before;
+    {
+        NetworkConfigurator c(platform::defaultToolRunner(), defaults, root);
+        QCOMPARE(c.selectedServiceID(), ethernet);
+        QVERIFY(c.currentSnapshot());
+        before = *c.currentSnapshot();
+        QCOMPARE(before.mode, NetworkSnapshot::Mode::dhcp);
+        QVERIFY2(leased.match(before.address).hasMatch(), qPrintable(before.address));
+
+        // Typed with leading zeros: applied and confirmed in plain form.
+        c.apply(proposalFor(c, QStringLiteral("192.0.2.010")));
+        QTRY_VERIFY_WITH_TIMEOUT(!c.isWorking(), 30000);
+        QCOMPARE(c.errorMessage(), std::nullopt);
+        QCOMPARE(c.statusMessage(), QStringLiteral("Static IP applied to Ethernet. Previous settings are ready to restore."));
+        QCOMPARE(c.rollbackSnapshots().value(ethernet), before);
+        QCOMPARE(c.currentSnapshot()->mode, NetworkSnapshot::Mode::manual);
+        QCOMPARE(c.currentSnapshot()->address, QStringLiteral("192.0.2.10"));
+        QVERIFY2(kernelAddresses().contains(QStringLiteral("inet 192.0.2.10/24")), qPrintable(kernelAddresses()));
+
+        c.apply(proposalFor(c, QStringLiteral("192.0.2.20")));
+        QTRY_VERIFY_WITH_TIMEOUT(!c.isWorking(), 30000);
+        QCOMPARE(c.statusMessage(), QStringLiteral("Static IP applied to Ethernet. Previous settings are ready to restore."));
+        QCOMPARE(c.rollbackSnapshots().value(ethernet), before); // the first way back is kept
+        QVERIFY(kernelAddresses().contains(QStringLiteral("inet 192.0.2.20/24")));
+    }
+
+    // A restart between apply and restore.
+    defaults = std::make_shared<platform::SettingsUserDefaults>(defaultsFile);
+    NetworkConfigurator c(platform::defaultToolRunner(), defaults, root);
+    QCOMPARE(c.rollbackSnapshots().value(ethernet), before);
+    c.restorePreviousSettings(ethernet);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.isWorking(), 30000);
+    QCOMPARE(c.errorMessage(), std::nullopt);
+    QCOMPARE(c.statusMessage(), QStringLiteral("Ethernet is back to its previous settings."));
+    QCOMPARE(c.currentSnapshot()->mode, NetworkSnapshot::Mode::dhcp);
+    QVERIFY2(leased.match(c.currentSnapshot()->address).hasMatch(), qPrintable(c.currentSnapshot()->address));
+    QVERIFY(c.currentSnapshot()->dnsServers.isEmpty());
+    QVERIFY(c.rollbackSnapshots().isEmpty());
+    QVERIFY(!defaults->contains(rollbackKey));
+    QVERIFY(!platform::SettingsUserDefaults(defaultsFile).contains(rollbackKey));
+}
+
+void NetworkConfigLabTest::helperRunsChangesUntilLocked()
+{
+    // The helper as pkexec would start it, here launched directly (we are root).
+    auto helper = std::make_shared<authorization::HelperAuthorization>(QStringLiteral(SONVALE_NETWORK_HELPER),
+                                                                       QStringList{QStringLiteral("/usr/bin/env")});
+    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    NetworkConfigurator c(platform::defaultToolRunner(), defaults, helper);
+    QCOMPARE(helperProcesses(), 0);
+
+    c.apply(proposalFor(c, QStringLiteral("192.0.2.30")));
+    QTRY_VERIFY_WITH_TIMEOUT(!c.isWorking(), 30000);
+    QCOMPARE(c.statusMessage(), QStringLiteral("Static IP applied to Ethernet. Previous settings are ready to restore."));
+    QVERIFY(c.isNetworkChangesAuthorized());
+    QCOMPARE(helperProcesses(), 1);
+
+    c.applyDHCP(*c.selectedService());
+    QTRY_VERIFY_WITH_TIMEOUT(!c.isWorking(), 30000);
+    QCOMPARE(c.statusMessage(), QStringLiteral("DHCP applied to Ethernet. Previous settings are ready to restore."));
+    QCOMPARE(helperProcesses(), 1); // the same helper, no second start
+
+    // The helper refuses anything but a checked change of a listed service.
+    authorization::AuthorizationRef ref = nullptr;
+    QCOMPARE(helper->create(0, &ref), 0);
+    QCOMPARE(helper->copyRights(ref, authorization::kAdminRightName, 0x13), 0);
+    for (const QStringList &bad : QList<QStringList>{{"-setdnsservers", "Ethernet", "-getinfo"},
+                                                     {"-setdhcp", "Nope"},
+                                                     {"-setv6off", "Ethernet"}}) {
+        const auto error = NetworkConfigurator::runPrivileged({bad}, {ref});
+        QVERIFY(error);
+        QCOMPARE(error->kind, ConfigurationError::Kind::authorization);
+        QVERIFY(error->text.contains(QStringLiteral("(authorization status -60031)")));
+    }
+    QCOMPARE(helper->free(ref, 8), 0);
+
+    c.lockNetworkChanges();
+    QCOMPARE(helperProcesses(), 0);
+}
+
+SONVALE_NET_TEST_MAIN(NetworkConfigLabTest)
+#include "tst_network_config_lab.moc"
