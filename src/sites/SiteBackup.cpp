@@ -1,11 +1,8 @@
 #include "sites/SiteBackup.h"
 
-#include "sites/JsonFields.h"
+#include "sites/SiteJson.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -158,7 +155,7 @@ SiteBackup::Written SiteBackup::write(const QList<SiteProfile> &profiles)
     QStringList fields;
     fields.resize(columnCount);
     for (const SiteProfile &p : profiles) {
-        fields[siteId] = JsonFields::uuidText(p.id);
+        fields[siteId] = SiteJson::uuidText(p.id);
         fields[name] = p.name;
         fields[networkName] = p.networkLabel();
         fields[serviceName] = p.serviceName;
@@ -171,9 +168,8 @@ SiteBackup::Written SiteBackup::write(const QList<SiteProfile> &profiles)
         fields[scanStart] = optionalText(p.scanStart);
         fields[scanEnd] = optionalText(p.scanEnd);
         fields[lastDiscoveredAt] = optionalDate(p.lastDiscoveredAt);
-        const QJsonArray devices = toJson(p.discoveredDevices.value_or(QList<SiteDevice>()));
-        fields[devicesBase64Json]
-            = QString::fromLatin1(QJsonDocument(devices).toJson(QJsonDocument::Compact).toBase64());
+        fields[devicesBase64Json] = QString::fromLatin1(
+            SiteJson::encode(p.discoveredDevices.value_or(QList<SiteDevice>())).toBase64());
         fields[hasSavedIPProfile] = p.canApplyIPProfile() ? QStringLiteral("true") : QStringLiteral("false");
         fields[importedAt] = optionalDate(p.importedAt);
         fields[connectionKind] = p.connectionKind ? rawValue(*p.connectionKind) : QString();
@@ -197,16 +193,24 @@ QList<QStringList> SiteBackup::parseCSV(const QString &text)
     // Walks UTF-16 units: every character that matters here is one unit, and
     // CR LF counts as one line end. A quote or comma followed by a combining
     // mark still counts as itself, so a field that begins with a combining
-    // mark survives the trip through write().
+    // mark survives the trip through write(). Plain runs are copied whole.
     QList<QStringList> rows;
     QStringList row;
     QString field;
     bool quoting = false;
     const qsizetype size = text.size();
     const QChar *chars = text.constData();
-    const auto endRow = [&] {
+    qsizetype run = 0; // start of the plain text not yet in `field`
+    const auto flush = [&](qsizetype upTo) {
+        if (upTo > run)
+            field += QStringView(chars + run, upTo - run);
+    };
+    const auto endField = [&] {
         row.append(field);
         field.clear();
+    };
+    const auto endRow = [&] {
+        endField();
         bool anyText = false;
         for (const QString &f : std::as_const(row))
             anyText = anyText || !f.isEmpty();
@@ -217,23 +221,27 @@ QList<QStringList> SiteBackup::parseCSV(const QString &text)
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = chars[i];
         if (c == QLatin1Char('"')) {
+            flush(i);
             if (quoting && i + 1 < size && chars[i + 1] == QLatin1Char('"')) {
                 field += QLatin1Char('"');
                 ++i;
             } else {
                 quoting = !quoting;
             }
-        } else if (c == QLatin1Char(',') && !quoting) {
-            row.append(field);
-            field.clear();
-        } else if (isLineBreak(c) && !quoting) {
+            run = i + 1;
+        } else if (!quoting && c == QLatin1Char(',')) {
+            flush(i);
+            endField();
+            run = i + 1;
+        } else if (!quoting && isLineBreak(c)) {
+            flush(i);
             if (c == QLatin1Char('\r') && i + 1 < size && chars[i + 1] == QLatin1Char('\n'))
                 ++i;
             endRow();
-        } else {
-            field += c;
+            run = i + 1;
         }
     }
+    flush(size);
     if (!field.isEmpty() || !row.isEmpty()) {
         row.append(field);
         rows.append(row);
@@ -293,7 +301,7 @@ SiteBackup::Read SiteBackup::read(const QByteArray &data, const QDateTime &now)
         p.name = value(name).trimmed();
         if (p.name.isEmpty())
             continue;
-        p.id = JsonFields::uuidFromText(value(siteId)).value_or(QUuid::createUuid());
+        p.id = SiteJson::uuidFromText(value(siteId)).value_or(QUuid::createUuid());
         p.networkName = value(networkName);
         if (p.networkName->isEmpty())
             p.networkName = QStringLiteral("Main network");
@@ -308,11 +316,8 @@ SiteBackup::Read SiteBackup::read(const QByteArray &data, const QDateTime &now)
         p.scanEnd = optionalValue(scanEnd);
         p.lastDiscoveredAt = date(lastDiscoveredAt);
         if (const auto json = strictBase64(value(devicesBase64Json)); json && !json->isEmpty()) {
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(*json, &error);
             QList<SiteDevice> devices;
-            if (error.error == QJsonParseError::NoError && document.isArray()
-                && fromJson(document.array(), devices))
+            if (SiteJson::decode(*json, devices))
                 p.discoveredDevices = std::move(devices);
         }
         if (const auto flag = optionalValue(hasSavedIPProfile))

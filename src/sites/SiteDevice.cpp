@@ -1,11 +1,11 @@
 #include "sites/SiteDevice.h"
 
-#include "sites/JsonFields.h"
+#include "sites/SiteJson.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
+#include <QJsonDocument>
 
-#include <cmath>
 
 size_t qHash(const SiteDevice &d, size_t seed)
 {
@@ -20,20 +20,11 @@ size_t qHash(const SiteDevice &d, size_t seed)
     return seed;
 }
 
+// The tree forms go through the byte codec, so there is one set of rules.
+
 QJsonObject toJson(const SiteDevice &device)
 {
-    QJsonObject object;
-    object.insert(QLatin1String("address"), device.address);
-    JsonFields::insert(object, "hostname", device.hostname);
-    JsonFields::insert(object, "macAddress", device.macAddress);
-    JsonFields::insert(object, "manufacturer", device.manufacturer);
-    QJsonArray ports;
-    for (const quint16 port : device.openPorts)
-        ports.append(int(port));
-    object.insert(QLatin1String("openPorts"), ports);
-    JsonFields::insert(object, "switchPort", device.switchPort);
-    JsonFields::insert(object, "poeStatus", device.poeStatus);
-    return object;
+    return QJsonDocument::fromJson(SiteJson::encode(device)).object();
 }
 
 bool fromJson(const QJsonValue &json, SiteDevice &device, QString *reason)
@@ -43,36 +34,12 @@ bool fromJson(const QJsonValue &json, SiteDevice &device, QString *reason)
             *reason = QStringLiteral("device is not an object");
         return false;
     }
-    const QJsonObject object = json.toObject();
-    const JsonFields fields(object, reason);
-    SiteDevice decoded;
-    if (!fields.string("address", decoded.address) || !fields.optionalString("hostname", decoded.hostname)
-        || !fields.optionalString("macAddress", decoded.macAddress)
-        || !fields.optionalString("manufacturer", decoded.manufacturer)
-        || !fields.optionalString("switchPort", decoded.switchPort)
-        || !fields.optionalString("poeStatus", decoded.poeStatus))
-        return false;
-    const QJsonValue ports = fields.value("openPorts");
-    if (!ports.isArray())
-        return fields.fail(QStringLiteral("\"openPorts\" is missing or not an array"));
-    const QJsonArray array = ports.toArray();
-    decoded.openPorts.reserve(array.size());
-    for (const QJsonValue &port : array) {
-        const double number = port.toDouble(-1);
-        if (!port.isDouble() || number < 0 || number > 65535 || std::floor(number) != number)
-            return fields.fail(QStringLiteral("\"openPorts\" holds a value that is not a port number"));
-        decoded.openPorts.append(quint16(number));
-    }
-    device = std::move(decoded);
-    return true;
+    return SiteJson::decode(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact), device, reason);
 }
 
 QJsonArray toJson(const QList<SiteDevice> &devices)
 {
-    QJsonArray array;
-    for (const SiteDevice &device : devices)
-        array.append(toJson(device));
-    return array;
+    return QJsonDocument::fromJson(SiteJson::encode(devices)).array();
 }
 
 bool fromJson(const QJsonValue &json, QList<SiteDevice> &devices, QString *reason)
@@ -82,15 +49,5 @@ bool fromJson(const QJsonValue &json, QList<SiteDevice> &devices, QString *reaso
             *reason = QStringLiteral("devices are not an array");
         return false;
     }
-    const QJsonArray array = json.toArray();
-    QList<SiteDevice> decoded;
-    decoded.reserve(array.size());
-    for (const QJsonValue &entry : array) {
-        SiteDevice device;
-        if (!fromJson(entry, device, reason))
-            return false;
-        decoded.append(std::move(device));
-    }
-    devices = std::move(decoded);
-    return true;
+    return SiteJson::decode(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact), devices, reason);
 }

@@ -1,12 +1,10 @@
 #include "sites/SiteStore.h"
 
 #include "sites/SiteBackup.h"
+#include "sites/SiteJson.h"
 
 #include <QCollatorSortKey>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QSet>
 #include <QTextBoundaryFinder>
 
@@ -204,10 +202,7 @@ void SiteStore::load()
     if (stored.typeId() == QMetaType::QByteArray || stored.typeId() == QMetaType::QString) {
         const QByteArray bytes
             = stored.typeId() == QMetaType::QString ? stored.toString().toUtf8() : stored.toByteArray();
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-        readable = error.error == QJsonParseError::NoError && document.isArray()
-            && fromJson(document.array(), decoded);
+        readable = SiteJson::decode(bytes, decoded);
     }
     if (!readable) {
         // Copied aside unchanged; the main key keeps it until the first change.
@@ -245,8 +240,7 @@ bool SiteStore::persist()
             return false;
         m_pendingSetAside.reset();
     }
-    const QByteArray bytes = QJsonDocument(toJson(m_sites)).toJson(QJsonDocument::Compact);
-    return m_defaults->setValue(storageKey, bytes);
+    return m_defaults->setValue(storageKey, SiteJson::encode(m_sites));
 }
 
 SiteStore::Outcome SiteStore::commit(bool sort)

@@ -145,7 +145,8 @@ void TestSiteBackup::loneSurrogateFailsExport()
 {
     SiteProfile p = profile("Hall");
     p.area = QString(QChar(0xD800));
-    SiteStore store(holding({p}), clock());
+    SiteStore store(std::make_shared<platform::MemoryUserDefaults>(), clock());
+    store.update(p);
     const SiteStore::BackupResult backup = store.csvBackup();
     QCOMPARE(backup.error, SiteStoreError::invalidCSV);
     QVERIFY(backup.data.isEmpty());

@@ -1,4 +1,4 @@
-#include "sites/JsonFields.h"
+#include "sites/SiteJson.h"
 #include "sites/SiteProfile.h"
 #include "sites/SiteStore.h"
 #include "sites/SiteStoreError.h"
@@ -193,16 +193,16 @@ void TestSiteRecords::fullRecordRoundTrips()
     SiteProfile p = base();
     p.id = QUuid::createUuid();
     p.networkName = QStringLiteral("Stage \"B\", east\n");
-    p.updatedAt = JsonFields::dateFromReferenceSeconds(-12.25).value(); // before 2001
+    p.updatedAt = SiteJson::dateFromReferenceSeconds(-12.25).value(); // before 2001
     p.scanStart = QStringLiteral("10.0.0.1");
     p.scanEnd = QStringLiteral("10.0.0.254");
     p.discoveredDevices = QList<SiteDevice>{
         {"10.0.0.3", "cam.local", "00:11:22:AA:BB:CC", "Acme", {80, 443, 65535}, "Gi1/0/3", "802.3at"},
         {"10.0.0.9", std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt},
     };
-    p.lastDiscoveredAt = JsonFields::dateFromReferenceSeconds(800000000.125);
+    p.lastDiscoveredAt = SiteJson::dateFromReferenceSeconds(800000000.125);
     p.hasSavedIPProfile = false;
-    p.importedAt = JsonFields::dateFromReferenceSeconds(0);
+    p.importedAt = SiteJson::dateFromReferenceSeconds(0);
     p.connectionKind = SiteConnectionKind::ethernet;
     p.dnsServers = QStringList();
     p.location = QStringLiteral("Level 2 – Ballroom");
@@ -269,7 +269,7 @@ void TestSiteRecords::lenientWhereAllowed()
     object.insert("connectionKind", "Wi-Fi");
     SiteProfile p;
     QVERIFY(fromJson(object, p));
-    QCOMPARE(JsonFields::uuidText(p.id), "6F1C2B4A-1D2E-4F50-9A7B-0C1D2E3F4A5B");
+    QCOMPARE(SiteJson::uuidText(p.id), "6F1C2B4A-1D2E-4F50-9A7B-0C1D2E3F4A5B");
     QVERIFY(!p.location);
     QCOMPARE(p.connectionKind, SiteConnectionKind::wiFi);
     QVERIFY(!toJson(p).contains("notes"));

@@ -1,0 +1,136 @@
+// Site store figures for a large store: 10,000 networks (1,000 sites of ten
+// networks) with 0 to 24 saved devices each. Prints load, save, export and
+// import times and the peak resident memory.
+
+#include "platform/UserDefaults.h"
+#include "sites/SiteStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QList<SiteProfile> makeNetworks(int count)
+{
+    QRandomGenerator random(20250601);
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(1735689600, Qt::UTC);
+    QList<SiteProfile> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        SiteProfile p;
+        p.id = QUuid::createUuid();
+        p.name = QStringLiteral("Venue %1 – %2").arg(i / 10).arg(QLatin1String(i % 3 ? "Hall" : "Ballroom, East"));
+        p.networkName = QStringLiteral("VLAN %1").arg(100 + i % 10);
+        p.serviceName = p.hardwarePort = QStringLiteral("USB 10/100/1000 LAN");
+        p.device = QStringLiteral("en7");
+        const QString prefix = QStringLiteral("10.%1.%2.").arg(i / 256 % 256).arg(i % 256);
+        p.address = prefix + QLatin1String("20");
+        p.subnetMask = QStringLiteral("255.255.255.0");
+        p.router = prefix + QLatin1String("1");
+        p.updatedAt = base.addSecs(i);
+        p.scanStart = prefix + QLatin1String("1");
+        p.scanEnd = prefix + QLatin1String("254");
+        QList<SiteDevice> devices;
+        const int deviceCount = int(random.bounded(25));
+        for (int d = 0; d < deviceCount; ++d) {
+            devices.append({prefix + QString::number(10 + d), QStringLiteral("device-%1.local").arg(d),
+                            QStringLiteral("00:1B:44:%1:%2:%3")
+                                .arg(d, 2, 16, QLatin1Char('0'))
+                                .arg(i % 256, 2, 16, QLatin1Char('0'))
+                                .arg(i / 256 % 256, 2, 16, QLatin1Char('0'))
+                                .toUpper(),
+                            QStringLiteral("Acme Audio"), {80, 443, 8080}, QStringLiteral("Gi1/0/%1").arg(d),
+                            std::nullopt});
+        }
+        p.discoveredDevices = devices;
+        p.lastDiscoveredAt = p.updatedAt;
+        p.hasSavedIPProfile = true;
+        p.connectionKind = SiteConnectionKind::ethernet;
+        p.dnsServers = QStringList{QStringLiteral("192.0.2.53")};
+        p.location = QStringLiteral("Level %1").arg(i % 7);
+        list.append(p);
+    }
+    return list;
+}
+
+double timed(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+long peakKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    constexpr int networkCount = 10000;
+    const QList<SiteProfile> networks = makeNetworks(networkCount);
+    qsizetype deviceCount = 0;
+    for (const SiteProfile &p : networks)
+        deviceCount += p.discoveredDevices->size();
+    const QByteArray json = QJsonDocument(toJson(networks)).toJson(QJsonDocument::Compact);
+    std::printf("store: %d networks, %lld devices, %.1f MB stored JSON\n", networkCount,
+                static_cast<long long>(deviceCount), double(json.size()) / 1e6);
+
+    auto memory = std::make_shared<platform::MemoryUserDefaults>();
+    memory->setValue(SiteStore::storageKey, json);
+    std::unique_ptr<SiteStore> store;
+    std::printf("load (in-memory defaults):   %8.1f ms\n",
+                timed([&] { store = std::make_unique<SiteStore>(memory); }));
+
+    QTemporaryDir dir;
+    auto file = std::make_shared<platform::SettingsUserDefaults>(dir.filePath(QStringLiteral("defaults.ini")));
+    file->setValue(SiteStore::storageKey, json);
+    std::printf("load (settings file):        %8.1f ms\n", timed([&] {
+                    auto reopened = std::make_shared<platform::SettingsUserDefaults>(
+                        dir.filePath(QStringLiteral("defaults.ini")));
+                    SiteStore fromFile(reopened);
+                }));
+
+    const StaticIPProposal proposal{{QStringLiteral("Wi-Fi"), QStringLiteral("Wi-Fi"), QStringLiteral("en0")},
+                                    QStringLiteral("10.0.0.50"), QStringLiteral("255.255.255.0"),
+                                    QStringLiteral("10.0.0.1"), {}};
+    std::printf("save one network:            %8.1f ms\n", timed([&] {
+                    store->save(QStringLiteral("Venue 42 – Hall"), QStringLiteral("VLAN 101"), {}, {}, {},
+                                proposal);
+                }));
+    SiteStore onFile(file);
+    std::printf("save one network (file):     %8.1f ms\n", timed([&] {
+                    onFile.save(QStringLiteral("Venue 42 – Hall"), QStringLiteral("VLAN 101"), {}, {}, {},
+                                proposal);
+                }));
+
+    QByteArray csv;
+    const double exportMs = timed([&] { csv = store->csvBackup().data; });
+    std::printf("export CSV:                  %8.1f ms (%.1f MB)\n", exportMs, double(csv.size()) / 1e6);
+
+    SiteStore::ImportResult replaced;
+    const double importMs = timed([&] { replaced = store->importCSV(csv); });
+    std::printf("import CSV (all replace):    %8.1f ms (%d records)\n", importMs, replaced.count);
+
+    SiteStore empty(std::make_shared<platform::MemoryUserDefaults>());
+    SiteStore::ImportResult added;
+    const double emptyImportMs = timed([&] { added = empty.importCSV(csv); });
+    std::printf("import CSV (empty store):    %8.1f ms (%d records)\n", emptyImportMs, added.count);
+    std::printf("export + import:             %8.1f ms\n", exportMs + importMs);
+    std::printf("peak memory:                 %8.1f MB\n", double(peakKilobytes()) / 1024.0);
+    return 0;
+}
