@@ -11,7 +11,7 @@
 #include "app/StatusDot.h"
 #include "app/TermsAgreementSheet.h"
 
-#include "FakePlatform.h"
+#include "FakeNetworkState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,30 +24,10 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
-#include <net/if.h>
-#include <sys/socket.h>
 
 namespace {
 
-struct MonitorRig {
-    std::shared_ptr<fakes::FakeToolRunner> tools = std::make_shared<fakes::FakeToolRunner>();
-    std::shared_ptr<fakes::FakeInterfaceAddresses> addresses = std::make_shared<fakes::FakeInterfaceAddresses>();
-    std::shared_ptr<fakes::FakeDynamicStore> store = std::make_shared<fakes::FakeDynamicStore>();
-    std::shared_ptr<fakes::FakeWifiInfo> wifi = std::make_shared<fakes::FakeWifiInfo>();
-
-    NetworkReaders readers() const { return NetworkReaders(tools, addresses, store, wifi); }
-    void addInterface(const QString &name, const QString &address)
-    {
-        platform::InterfaceAddressEntry e;
-        e.name = name;
-        e.flags = IFF_UP;
-        e.family = AF_INET;
-        e.address = address;
-        e.netmask = QStringLiteral("255.255.255.0");
-        addresses->list.append(e);
-    }
-    void setPrimary(const QString &name) { store->values.insert("State:/Network/Global/IPv4", {{"PrimaryInterface", name}}); }
-};
+using MonitorRig = fakes::FakeNetworkState;
 
 AppEnvironment environment(const std::shared_ptr<platform::UserDefaults> &defaults, const MonitorRig &rig = {})
 {

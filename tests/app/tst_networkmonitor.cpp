@@ -1,6 +1,6 @@
 #include "app/NetworkMonitor.h"
 
-#include "FakePlatform.h"
+#include "FakeNetworkState.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -10,10 +10,6 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
-using fakes::FakeDynamicStore;
-using fakes::FakeInterfaceAddresses;
-using fakes::FakeToolRunner;
-using fakes::FakeWifiInfo;
 
 namespace {
 
@@ -28,18 +24,7 @@ QByteArray fixture(const char *name)
     return file.readAll();
 }
 
-platform::InterfaceAddressEntry entry(const QString &name, const QString &address,
-                                      const QString &mask = QStringLiteral("255.255.255.0"),
-                                      unsigned flags = IFF_UP | IFF_RUNNING, int family = AF_INET)
-{
-    platform::InterfaceAddressEntry e;
-    e.name = name;
-    e.flags = flags;
-    e.family = family;
-    e.address = address;
-    e.netmask = mask;
-    return e;
-}
+using fakes::addressEntry;
 
 NetworkInterface makeInterface(const QString &name, std::optional<QString> port = std::nullopt)
 {
@@ -51,14 +36,7 @@ NetworkInterface makeInterface(const QString &name, std::optional<QString> port 
     return i;
 }
 
-// A rig of fakes behind one set of readers.
-struct Rig {
-    std::shared_ptr<FakeToolRunner> tools = std::make_shared<FakeToolRunner>();
-    std::shared_ptr<FakeInterfaceAddresses> addresses = std::make_shared<FakeInterfaceAddresses>();
-    std::shared_ptr<FakeDynamicStore> store = std::make_shared<FakeDynamicStore>();
-    std::shared_ptr<FakeWifiInfo> wifi = std::make_shared<FakeWifiInfo>();
-    NetworkReaders readers() const { return NetworkReaders(tools, addresses, store, wifi); }
-};
+using Rig = fakes::FakeNetworkState;
 
 } // namespace
 
@@ -150,16 +128,16 @@ void NetworkMonitorTest::interfaceFilterAndOrder()
 {
     Rig rig;
     rig.addresses->list = {
-        entry("lo0", "127.0.0.1", "255.0.0.0", IFF_UP | IFF_LOOPBACK),
-        entry("bridge0", "192.0.2.1"),
-        entry("en", "192.0.2.2"),
-        entry("en1a", "192.0.2.3"),
-        entry("en3", "fe80::1", "ffff:ffff:ffff:ffff::", IFF_UP, AF_INET6),
-        entry("en4", "192.0.2.4", "255.255.255.0", 0), // down
-        entry("en0", "192.0.2.20"),
-        entry("en0", "198.51.100.20", "255.255.255.0"),
+        addressEntry("lo0", "127.0.0.1", "255.0.0.0", IFF_UP | IFF_LOOPBACK),
+        addressEntry("bridge0", "192.0.2.1"),
+        addressEntry("en", "192.0.2.2"),
+        addressEntry("en1a", "192.0.2.3"),
+        addressEntry("en3", "fe80::1", "ffff:ffff:ffff:ffff::", IFF_UP, AF_INET6),
+        addressEntry("en4", "192.0.2.4", "255.255.255.0", 0), // down
+        addressEntry("en0", "192.0.2.20"),
+        addressEntry("en0", "198.51.100.20", "255.255.255.0"),
     };
-    platform::InterfaceAddressEntry noMask = entry("en6", "203.0.113.6");
+    platform::InterfaceAddressEntry noMask = addressEntry("en6", "203.0.113.6");
     noMask.netmask.reset();
     rig.addresses->list.append(noMask);
 
@@ -173,8 +151,8 @@ void NetworkMonitorTest::interfaceFilterAndOrder()
 void NetworkMonitorTest::sortIsWiredFirstAndNumeric()
 {
     Rig rig;
-    rig.addresses->list = {entry("en0", "192.0.2.1"), entry("en10", "192.0.2.2"), entry("en5", "192.0.2.3"),
-                           entry("en2", "192.0.2.4")};
+    rig.addresses->list = {addressEntry("en0", "192.0.2.1"), addressEntry("en10", "192.0.2.2"), addressEntry("en5", "192.0.2.3"),
+                           addressEntry("en2", "192.0.2.4")};
     const NetworkReaders::PortMap ports{{"en0", "Wi-Fi"}, {"en5", "Ethernet"}};
     QStringList names;
     for (const NetworkInterface &i : rig.readers().readIPv4Interfaces(ports))
@@ -282,7 +260,7 @@ void NetworkMonitorTest::ssidAskedOnlyForWiFi()
 {
     Rig rig;
     rig.wifi->names.insert("en1", "Venue AV");
-    rig.addresses->list = {entry("en1", "192.0.2.5"), entry("en0", "192.0.2.6"), entry("en2", "192.0.2.7")};
+    rig.addresses->list = {addressEntry("en1", "192.0.2.5"), addressEntry("en0", "192.0.2.6"), addressEntry("en2", "192.0.2.7")};
     const auto list = rig.readers().readIPv4Interfaces({{"en1", "Wi-Fi"}, {"en2", "Ethernet"}});
     QCOMPARE(rig.wifi->asked, QStringList({"en1", "en0"}));
     QCOMPARE(list.size(), 3);
@@ -290,7 +268,7 @@ void NetworkMonitorTest::ssidAskedOnlyForWiFi()
         QCOMPARE(i.ssid, i.name == "en1" ? std::optional<QString>("Venue AV") : std::nullopt);
 
     Rig ethernet;
-    ethernet.addresses->list = {entry("en0", "192.0.2.6")};
+    ethernet.addresses->list = {addressEntry("en0", "192.0.2.6")};
     ethernet.readers().readIPv4Interfaces({{"en0", "Ethernet"}});
     QVERIFY(ethernet.wifi->asked.isEmpty());
 }
@@ -306,7 +284,7 @@ void NetworkMonitorTest::activeInterfaceAndState()
     NetworkMonitor stillOffline(rig.readers());
     QCOMPARE(stillOffline.connectionState(), ConnectionState::offline);
 
-    rig.addresses->list = {entry("en5", "192.0.2.5"), entry("en0", "198.51.100.9")};
+    rig.addresses->list = {addressEntry("en5", "192.0.2.5"), addressEntry("en0", "198.51.100.9")};
     rig.tools->scriptOutput(networksetup, {"-listallhardwareports"},
                             "Hardware Port: Wi-Fi\nDevice: en0\n\nHardware Port: Ethernet\nDevice: en5\n");
 
@@ -333,7 +311,7 @@ void NetworkMonitorTest::activeInterfaceAndState()
 void NetworkMonitorTest::firstReadingAtConstructionAndPortCache()
 {
     Rig rig;
-    rig.addresses->list = {entry("en5", "192.0.2.5")};
+    rig.addresses->list = {addressEntry("en5", "192.0.2.5")};
     rig.store->values.insert("State:/Network/Global/IPv4", {{"PrimaryInterface", "en5"}, {"Router", "192.0.2.1"}});
     rig.tools->scriptOutput(networksetup, {"-listallhardwareports"}, "Hardware Port: Ethernet\nDevice: en5\n");
 

@@ -5,14 +5,12 @@
 #include "app/CorvaneApp.h"
 #include "app/TermsAgreementSheet.h"
 
-#include "FakePlatform.h"
+#include "FakeNetworkState.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTest>
 
-#include <net/if.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -33,30 +31,19 @@ QString fileName(const QString &title)
 
 AppEnvironment sampleEnvironment(bool termsAccepted)
 {
-    auto tools = std::make_shared<fakes::FakeToolRunner>();
-    tools->scriptOutput("/usr/sbin/networksetup", {"-listallhardwareports"},
-                        "Hardware Port: Ethernet\nDevice: en5\n\nHardware Port: Wi-Fi\nDevice: en0\n");
-    auto addresses = std::make_shared<fakes::FakeInterfaceAddresses>();
-    for (const auto &[name, address] : {std::pair{"en5", "192.0.2.24"}, std::pair{"en0", "198.51.100.7"}}) {
-        platform::InterfaceAddressEntry e;
-        e.name = name;
-        e.flags = IFF_UP;
-        e.family = AF_INET;
-        e.address = address;
-        e.netmask = QStringLiteral("255.255.255.0");
-        addresses->list.append(e);
-    }
-    auto store = std::make_shared<fakes::FakeDynamicStore>();
-    store->values.insert("State:/Network/Global/IPv4", {{"PrimaryInterface", "en5"}, {"Router", "192.0.2.1"}});
-    auto wifi = std::make_shared<fakes::FakeWifiInfo>();
-    wifi->names.insert("en0", "Venue AV");
+    fakes::FakeNetworkState state;
+    state.setHardwarePorts("Hardware Port: Ethernet\nDevice: en5\n\nHardware Port: Wi-Fi\nDevice: en0\n");
+    state.addInterface("en5", "192.0.2.24");
+    state.addInterface("en0", "198.51.100.7");
+    state.setPrimary("en5", "192.0.2.1");
+    state.wifi->names.insert("en0", "Venue AV");
 
     AppEnvironment env;
     auto defaults = std::make_shared<platform::MemoryUserDefaults>();
     if (termsAccepted)
         defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
     env.defaults = defaults;
-    env.monitorReaders = NetworkReaders(tools, addresses, store, wifi);
+    env.monitorReaders = state.readers();
     return env;
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+// A scriptable machine state behind one set of network-monitor readers.
+
+#include "FakePlatform.h"
+
+#include "app/NetworkReaders.h"
+
+#include <net/if.h>
+#include <sys/socket.h>
+
+namespace fakes {
+
+inline platform::InterfaceAddressEntry addressEntry(const QString &name, const QString &address,
+                                                    const QString &mask = QStringLiteral("255.255.255.0"),
+                                                    unsigned flags = IFF_UP | IFF_RUNNING, int family = AF_INET)
+{
+    platform::InterfaceAddressEntry e;
+    e.name = name;
+    e.flags = flags;
+    e.family = family;
+    e.address = address;
+    e.netmask = mask;
+    return e;
+}
+
+struct FakeNetworkState {
+    std::shared_ptr<FakeToolRunner> tools = std::make_shared<FakeToolRunner>();
+    std::shared_ptr<FakeInterfaceAddresses> addresses = std::make_shared<FakeInterfaceAddresses>();
+    std::shared_ptr<FakeDynamicStore> store = std::make_shared<FakeDynamicStore>();
+    std::shared_ptr<FakeWifiInfo> wifi = std::make_shared<FakeWifiInfo>();
+
+    NetworkReaders readers() const { return NetworkReaders(tools, addresses, store, wifi); }
+
+    void addInterface(const QString &name, const QString &address)
+    {
+        addresses->list.append(addressEntry(name, address));
+    }
+    void setPrimary(const QString &name, const QString &router = {})
+    {
+        QVariantMap global{{QStringLiteral("PrimaryInterface"), name}};
+        if (!router.isEmpty())
+            global.insert(QStringLiteral("Router"), router);
+        store->values.insert(QStringLiteral("State:/Network/Global/IPv4"), global);
+    }
+    void setHardwarePorts(const QByteArray &listing)
+    {
+        tools->scriptOutput(QStringLiteral("/usr/sbin/networksetup"), {QStringLiteral("-listallhardwareports")},
+                            listing);
+    }
+};
+
+} // namespace fakes
