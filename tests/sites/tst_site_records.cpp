@@ -26,6 +26,8 @@ private slots:
     void strictDecodeRejects_data();
     void strictDecodeRejects();
     void lenientWhereAllowed();
+    void storedBytes_data();
+    void storedBytes();
     void errorDescriptions();
 };
 
@@ -274,6 +276,45 @@ void TestSiteRecords::lenientWhereAllowed()
     QCOMPARE(p.connectionKind, SiteConnectionKind::wiFi);
     QVERIFY(!toJson(p).contains("notes"));
     QCOMPARE(allSiteConnectionKinds(), QList({SiteConnectionKind::wiFi, SiteConnectionKind::ethernet}));
+}
+
+void TestSiteRecords::storedBytes_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("name"); // empty: unreadable
+    const QByteArray rest = R"("serviceName":"","hardwarePort":"","device":"","address":"","subnetMask":"",)"
+                            R"("router":"","updatedAt":1e3})";
+    const QByteArray id = R"({"id":"6F1C2B4A-1D2E-4F50-9A7B-0C1D2E3F4A5B",)";
+    QTest::newRow("escapes") << "[" + id + R"("name":"Caf\u00e9 \"A\"\n\ud83c\udfa4\/",)" + rest + "]"
+                             << QString::fromUtf8("Café \"A\"\n🎤/");
+    QTest::newRow("raw utf-8 and white space") << " [ " + id + "\"name\" : \"Zoë\",\n" + rest + " ]\n"
+                                               << QString::fromUtf8("Zoë");
+    QTest::newRow("invalid utf-8") << "[" + id + "\"name\":\"Zo\xc3\x28\"," + rest + "]" << QString();
+    QTest::newRow("overlong utf-8") << "[" + id + "\"name\":\"\xc0\xaf\"," + rest + "]" << QString();
+    QTest::newRow("lone surrogate escape") << "[" + id + R"("name":"\ud800",)" + rest + "]" << QString();
+    QTest::newRow("raw control character") << "[" + id + "\"name\":\"a\tb\"," + rest + "]" << QString();
+    QTest::newRow("trailing text") << "[" + id + R"("name":"A",)" + rest + "]x" << QString();
+    QTest::newRow("unclosed") << "[" + id + R"("name":"A",)" + rest << QString();
+    QTest::newRow("not an array") << id + R"("name":"A",)" + rest << QString();
+}
+
+void TestSiteRecords::storedBytes()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, name);
+    QList<SiteProfile> profiles;
+    QString reason;
+    QCOMPARE(SiteJson::decode(json, profiles, &reason), !name.isEmpty());
+    if (name.isEmpty()) {
+        QVERIFY(!reason.isEmpty());
+        return;
+    }
+    QCOMPARE(profiles.size(), 1);
+    QCOMPARE(profiles[0].name, name);
+    QCOMPARE(profiles[0].updatedAt, SiteJson::dateFromReferenceSeconds(1000).value());
+    QList<SiteProfile> again;
+    QVERIFY(SiteJson::decode(SiteJson::encode(profiles), again));
+    QCOMPARE(again, profiles);
 }
 
 void TestSiteRecords::errorDescriptions()
