@@ -7,6 +7,9 @@
 #include "TermsAgreementSheet.h"
 #include "WorkspacePlaceholder.h"
 
+#include "network-config/NetworkConfigurator.h"
+#include "sites/SiteStore.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -22,6 +25,10 @@ ContentView::ContentView(Environment environment, QWidget *parent)
     // Services, created once in a fixed order; each does its start-up work
     // here, before the first frame.
     m_monitor = new NetworkMonitor(m_environment.monitorReaders, {}, this);
+    // (The network scanner takes the second place here once discovery is built.)
+    m_configurator = new NetworkConfigurator(m_environment.tools, m_environment.defaults,
+                                             m_environment.authorization, this);
+    m_siteStore = new SiteStore(m_environment.defaults, {}, QLocale(), this);
 
     const QVariant stored = m_environment.defaults->value(acceptedTermsKey);
     m_acceptedTermsVersion = stored.typeId() == QMetaType::QString ? stored.toString() : QString();

@@ -4,6 +4,8 @@
 #include "NetworkReaders.h"
 #include "TermsAgreementSheet.h"
 
+#include "network-config/Authorization.h"
+#include "platform/ToolRunner.h"
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
@@ -11,14 +13,18 @@
 
 #include <memory>
 
+class NetworkConfigurator;
 class NetworkMonitor;
 class Sidebar;
+class SiteStore;
 class QVBoxLayout;
 
 // Host facilities the services are built with; tests inject fakes.
 struct AppEnvironment {
     std::shared_ptr<platform::UserDefaults> defaults = platform::standardUserDefaults();
     NetworkReaders monitorReaders = NetworkReaders();
+    std::shared_ptr<platform::ToolRunner> tools = platform::defaultToolRunner();
+    std::shared_ptr<authorization::Authorization> authorization = authorization::defaultAuthorization();
 };
 
 // The root view: owns the long-lived services, shows the sidebar beside the
@@ -37,6 +43,8 @@ public:
     void navigate(AppSection section);
 
     NetworkMonitor *monitor() const { return m_monitor; }
+    NetworkConfigurator *configurator() const { return m_configurator; }
+    SiteStore *siteStore() const { return m_siteStore; }
     Sidebar *sidebar() const { return m_sidebar; }
     QWidget *workspace() const { return m_workspace; }
 
@@ -58,6 +66,8 @@ private:
 
     Environment m_environment;
     NetworkMonitor *m_monitor = nullptr;
+    NetworkConfigurator *m_configurator = nullptr;
+    SiteStore *m_siteStore = nullptr;
     QString m_acceptedTermsVersion;
     AppSection m_selection = AppSection::overview;
 

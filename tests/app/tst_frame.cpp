@@ -34,6 +34,7 @@ AppEnvironment environment(const std::shared_ptr<platform::UserDefaults> &defaul
     AppEnvironment env;
     env.defaults = defaults;
     env.monitorReaders = rig.readers();
+    env.tools = rig.tools;
     return env;
 }
 

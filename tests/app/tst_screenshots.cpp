@@ -44,6 +44,7 @@ AppEnvironment sampleEnvironment(bool termsAccepted)
         defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
     env.defaults = defaults;
     env.monitorReaders = state.readers();
+    env.tools = state.tools;
     return env;
 }
 
