@@ -1,7 +1,8 @@
 #include "NetworkReaders.h"
 
+#include "platform/Text.h"
+
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <bit>
@@ -11,20 +12,12 @@
 
 namespace {
 
+using platform::text::decodeUtf8;
+
 const QRegularExpression &enName()
 {
     static const QRegularExpression re(QStringLiteral("^en[0-9]+$"));
     return re;
-}
-
-// The tool's output as UTF-8, or absent when it is not valid UTF-8.
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 std::optional<QString> stringValue(const QVariantMap &map, const QString &key)
@@ -190,12 +183,7 @@ NetworkReaders::PortMap NetworkReaders::parseMediaTransport(const QString &text)
         }
         if (!current)
             continue;
-        QString trimmed = line;
-        while (!trimmed.isEmpty() && (trimmed.front() == QLatin1Char(' ') || trimmed.front() == QLatin1Char('\t')))
-            trimmed.remove(0, 1);
-        while (!trimmed.isEmpty() && (trimmed.back() == QLatin1Char(' ') || trimmed.back() == QLatin1Char('\t')))
-            trimmed.chop(1);
-        if (!trimmed.startsWith(QLatin1String("media:")))
+        if (!platform::text::trimBlanksAndTabs(line).startsWith(QLatin1String("media:")))
             continue;
         const QString lower = line.toLower();
         if (lower.contains(QLatin1String("baset")) || lower.contains(QLatin1String("full-duplex")))

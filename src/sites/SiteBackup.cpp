@@ -1,6 +1,7 @@
 #include "sites/SiteBackup.h"
 
 #include "sites/SiteJson.h"
+#include "platform/Text.h"
 
 #include <QHash>
 #include <QSet>
@@ -10,22 +11,13 @@
 
 namespace {
 
+using platform::text::isLineBreak;
+
 enum Column {
     siteId, name, networkName, serviceName, hardwarePort, device, address, subnetMask, router, updatedAt,
     scanStart, scanEnd, lastDiscoveredAt, devicesBase64Json, hasSavedIPProfile, importedAt, connectionKind,
     dnsServers, location, branch, area, columnCount
 };
-
-// Every character the reader ends a row at outside quotes.
-bool isLineBreak(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Appends one field, quoted when it holds a separator, a quote or any line
 // break the reader knows (a bare CR or U+2028 would otherwise split the row).

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Small text helpers shared by the readers of tool output and files.
+namespace platform::text {
+
+// The bytes as UTF-8, or absent when they are not valid UTF-8.
+std::optional<QString> decodeUtf8(const QByteArray &bytes);
+
+// Every character that ends a line: LF, VT, FF, CR, NEL, LS and PS.
+bool isLineBreak(QChar c);
+
+// Without blanks and tabs at either end (other white space is kept).
+QString trimBlanksAndTabs(const QString &text);
+
+} // namespace platform::text
