@@ -34,10 +34,14 @@ bool NetworkMonitor::isTimerRunning() const
 void NetworkMonitor::refresh()
 {
     const QDateTime now = m_clock();
-    const bool stale = m_hardwarePorts.isEmpty() || !m_lastHardwarePortRefresh.isValid()
+    // An empty map is read again at once, except after a tool hung: then the
+    // next try waits the full interval, so a hung tool cannot block the
+    // window on every tick.
+    const bool retryNow = m_hardwarePorts.isEmpty() && !m_hardwarePortReadTimedOut;
+    const bool stale = retryNow || !m_lastHardwarePortRefresh.isValid()
         || m_lastHardwarePortRefresh.msecsTo(now) > hardwarePortMaxAgeMs;
     if (stale) {
-        m_hardwarePorts = m_readers.readHardwarePorts();
+        m_hardwarePorts = m_readers.readHardwarePorts(&m_hardwarePortReadTimedOut);
         m_lastHardwarePortRefresh = m_clock();
     }
     m_interfaces = m_readers.readIPv4Interfaces(m_hardwarePorts);

@@ -54,4 +54,5 @@ private:
     QTimer *m_refreshTimer = nullptr;
     NetworkReaders::PortMap m_hardwarePorts;
     QDateTime m_lastHardwarePortRefresh;
+    bool m_hardwarePortReadTimedOut = false;
 };

@@ -194,10 +194,12 @@ NetworkReaders::PortMap NetworkReaders::parseMediaTransport(const QString &text)
     return map;
 }
 
-NetworkReaders::PortMap NetworkReaders::readHardwarePorts() const
+NetworkReaders::PortMap NetworkReaders::readHardwarePorts(bool *timedOut) const
 {
     const platform::ToolResult result = m_runner->run(QStringLiteral("/usr/sbin/networksetup"),
                                                       {QStringLiteral("-listallhardwareports")}, toolTimeoutMs);
+    if (timedOut)
+        *timedOut = result.timedOut;
     if (!result.started)
         return {};
     PortMap map;
@@ -205,7 +207,10 @@ NetworkReaders::PortMap NetworkReaders::readHardwarePorts() const
         if (const auto text = decodeUtf8(result.standardOutput))
             map = parseHardwarePorts(*text);
     }
-    const PortMap inferred = inferTransportFromMedia();
+    bool inferenceTimedOut = false;
+    const PortMap inferred = inferTransportFromMedia(&inferenceTimedOut);
+    if (timedOut)
+        *timedOut = *timedOut || inferenceTimedOut;
     for (auto it = inferred.constBegin(); it != inferred.constEnd(); ++it) {
         if (!map.contains(it.key()))
             map.insert(it.key(), it.value());
@@ -213,10 +218,12 @@ NetworkReaders::PortMap NetworkReaders::readHardwarePorts() const
     return map;
 }
 
-NetworkReaders::PortMap NetworkReaders::inferTransportFromMedia() const
+NetworkReaders::PortMap NetworkReaders::inferTransportFromMedia(bool *timedOut) const
 {
     const platform::ToolResult result = m_runner->run(QStringLiteral("/sbin/ifconfig"), {QStringLiteral("-a")},
                                                       toolTimeoutMs);
+    if (timedOut)
+        *timedOut = result.timedOut;
     if (!result.succeeded())
         return {};
     const auto text = decodeUtf8(result.standardOutput);

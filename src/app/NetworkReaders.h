@@ -27,9 +27,9 @@ public:
         bool operator==(const GlobalIPv4State &) const = default;
     };
 
-    // Tools run by the readers get this long before they count as failed,
-    // so a hung tool cannot freeze the window.
-    static constexpr int toolTimeoutMs = 3000;
+    // Tools run by the readers get this long before they count as failed
+    // (they normally answer in a few milliseconds).
+    static constexpr int toolTimeoutMs = 2000;
 
     explicit NetworkReaders(std::shared_ptr<platform::ToolRunner> runner = platform::defaultToolRunner(),
                             std::shared_ptr<platform::InterfaceAddressSource> addresses
@@ -41,8 +41,9 @@ public:
     GlobalIPv4State readGlobalIPv4State() const;
     std::optional<QString> readInterfaceGateway(const QString &name) const;
     std::optional<QString> readSSID(const QString &interfaceName, const std::optional<QString> &hardwarePort) const;
-    PortMap readHardwarePorts() const;
-    PortMap inferTransportFromMedia() const;
+    // timedOut, when given, tells whether either tool had to be killed.
+    PortMap readHardwarePorts(bool *timedOut = nullptr) const;
+    PortMap inferTransportFromMedia(bool *timedOut = nullptr) const;
 
     // Parsers of the two tools' output, exposed for fixture tests.
     static PortMap parseHardwarePorts(const QString &text);

@@ -2,11 +2,18 @@
 
 #include "FakeNetworkState.h"
 
+#include "platform/HostPaths.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
+#include <cerrno>
+#include <csignal>
 #include <net/if.h>
 #include <sys/socket.h>
 
@@ -38,6 +45,34 @@ NetworkInterface makeInterface(const QString &name, std::optional<QString> port 
 
 using Rig = fakes::FakeNetworkState;
 
+// A throw-away host-tools root holding small shell scripts in place of the
+// tools, run by the real ProcessToolRunner.
+class ScriptedHost {
+public:
+    ScriptedHost() { platform::HostPaths::setHostRoot(m_root.path()); }
+    ~ScriptedHost() { platform::HostPaths::setHostRoot({}); }
+
+    void add(const QString &macPath, const QByteArray &body)
+    {
+        const QString path = m_root.path() + macPath;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body + "\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QString file(const QString &name) const { return m_root.filePath(name); }
+
+private:
+    QTemporaryDir m_root;
+};
+
+// Prints about 2 MB on each pipe, far more than a pipe holds.
+const QByteArray chatty = "yes 'Hardware Port: Ethernet' | head -n 80000\n"
+                          "echo 'Device: en5'\n"
+                          "head -c 2000000 /dev/zero >&2";
+
 } // namespace
 
 class NetworkMonitorTest : public QObject {
@@ -60,6 +95,10 @@ private slots:
     void ssidAskedOnlyForWiFi();
     void activeInterfaceAndState();
     void firstReadingAtConstructionAndPortCache();
+    void hungPortReadWaitsTheFullInterval();
+    void realRunnerDrainsBothPipes();
+    void realRunnerKillsAHungTool();
+    void readersCountAHungToolAsAFailedRead();
 };
 
 void NetworkMonitorTest::isWiFi_data()
@@ -343,6 +382,96 @@ void NetworkMonitorTest::firstReadingAtConstructionAndPortCache()
     retrying.refresh();
     retrying.refresh();
     QCOMPARE(failing.tools->callCount(networksetup), 3);
+}
+
+void NetworkMonitorTest::hungPortReadWaitsTheFullInterval()
+{
+    Rig rig;
+    platform::ToolResult hung;
+    hung.started = true;
+    hung.timedOut = true;
+    rig.tools->script(networksetup, {"-listallhardwareports"}, hung);
+    QDateTime now = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    NetworkMonitor monitor(rig.readers(), [&] { return now; });
+    QCOMPARE(rig.tools->callCount(networksetup), 1);
+
+    // The map is empty, but the tool hung: no new try on the next ticks...
+    now = now.addSecs(2);
+    monitor.refresh();
+    now = now.addSecs(8);
+    monitor.refresh();
+    QCOMPARE(rig.tools->callCount(networksetup), 1);
+    // ...only once the interval has passed.
+    now = now.addMSecs(1);
+    monitor.refresh();
+    QCOMPARE(rig.tools->callCount(networksetup), 2);
+
+    // A tool that answers again brings back the try on every tick while empty.
+    rig.tools->scriptOutput(networksetup, {"-listallhardwareports"}, "");
+    now = now.addSecs(11);
+    monitor.refresh();
+    monitor.refresh();
+    QCOMPARE(rig.tools->callCount(networksetup), 4);
+}
+
+void NetworkMonitorTest::realRunnerDrainsBothPipes()
+{
+    ScriptedHost host;
+    host.add("/usr/bin/chatty", chatty + "\nexit 3");
+    platform::ProcessToolRunner runner;
+    const platform::ToolResult result = runner.run("/usr/bin/chatty", {}, 60000);
+    QVERIFY(result.started);
+    QVERIFY(!result.timedOut);
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY(!result.succeeded());
+    QCOMPARE(result.standardOutput.size(), qsizetype(80000 * 24 + 12));
+    QVERIFY(result.standardOutput.endsWith("Ethernet\nDevice: en5\n"));
+    QCOMPARE(result.standardError.size(), qsizetype(2000000));
+}
+
+void NetworkMonitorTest::realRunnerKillsAHungTool()
+{
+    ScriptedHost host;
+    const QString pidFile = host.file("hung.pid");
+    host.add("/usr/bin/hung", "echo $$ > '" + pidFile.toUtf8() + "'\necho partial\nexec sleep 600");
+    platform::ProcessToolRunner runner;
+    const platform::ToolResult result = runner.run("/usr/bin/hung", {}, 300);
+    QVERIFY(result.started);
+    QVERIFY(result.timedOut);
+    QVERIFY(!result.succeeded());
+    QCOMPARE(result.standardOutput, QByteArray("partial\n"));
+    // The tool is gone, not left running behind the caller.
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(file.readAll().trimmed().toLongLong());
+    QVERIFY(pid > 1);
+    QVERIFY(::kill(pid, 0) != 0 && errno == ESRCH);
+
+    // A program that does not exist never started.
+    QVERIFY(!runner.run("/usr/bin/no-such-tool-here", {}, 300).started);
+}
+
+void NetworkMonitorTest::readersCountAHungToolAsAFailedRead()
+{
+    ScriptedHost host;
+    host.add(ifconfig, "cat '" + QByteArray(SONVALE_FIXTURES "/app/ifconfig-a.txt") + "'");
+    NetworkReaders readers(std::make_shared<platform::ProcessToolRunner>());
+
+    // More output than a pipe holds is read whole.
+    host.add(networksetup, chatty);
+    bool timedOut = true;
+    NetworkReaders::PortMap map = readers.readHardwarePorts(&timedOut);
+    QVERIFY(!timedOut);
+    QCOMPARE(map.value("en5"), QStringLiteral("Ethernet"));
+    QCOMPARE(map.value("en6"), QStringLiteral("Ethernet")); // inferred from ifconfig
+
+    // A hung setup tool is a failed read: only the inferred entries remain.
+    host.add(networksetup, "exec sleep 600");
+    map = readers.readHardwarePorts(&timedOut);
+    QVERIFY(timedOut);
+    QVERIFY(!map.contains("en5"));
+    QCOMPARE(map.value("en0"), QStringLiteral("Wi-Fi"));
+    QCOMPARE(map.value("en6"), QStringLiteral("Ethernet"));
 }
 
 QTEST_GUILESS_MAIN(NetworkMonitorTest)
