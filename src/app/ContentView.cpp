@@ -80,6 +80,9 @@ void ContentView::showWorkspace()
     // A workspace's own state lives only while its section is selected.
     if (m_workspace) {
         m_detailLayout->removeWidget(m_workspace);
+        // Hidden at once: it is only deleted on the next turn of the event
+        // loop and must not show through the new workspace until then.
+        m_workspace->hide();
         m_workspace->deleteLater();
     }
     m_workspace = buildWorkspace(m_selection);

@@ -21,7 +21,8 @@ QWidget *iconRow(const QString &symbol, const QString &text, const QFont &font, 
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto *icon = new SymbolLabel(symbol, iconSize, AppTheme::blue(), row);
+    // Like the text, the icon takes the default foreground.
+    auto *icon = new SymbolLabel(symbol, iconSize, AppTheme::foreground(), row);
     auto *label = new QLabel(text, row);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -79,13 +80,18 @@ TermsAgreementSheet::TermsAgreementSheet(bool readOnly, std::function<void()> on
     m_termsBox = new QPlainTextEdit(LicenseTerms::text(), this);
     m_termsBox->setObjectName(QStringLiteral("termsBox"));
     m_termsBox->setReadOnly(true);
-    m_termsBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Selectable and copyable, but no text caret: it is not an editor.
+    m_termsBox->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_termsBox->setFont(AppTheme::monospacedFont(10));
     m_termsBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_termsBox->setFixedHeight(readOnly ? 420 : 220);
     m_termsBox->setFixedWidth(600 - 48);
-    m_termsBox->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: none; border-radius: 9px; "
-                                             "padding: 12px; }")
+    // The 12-point inset belongs to the scrolled text; the scroll bar sits at
+    // the box's edge.
+    m_termsBox->document()->setDocumentMargin(12);
+    m_termsBox->viewport()->setAutoFillBackground(false);
+    m_termsBox->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: none; border-radius: 9px; }"
+                                             "QPlainTextEdit > QWidget { background: transparent; }")
                                   .arg(AppTheme::css(AppTheme::panel())));
     layout->addWidget(m_termsBox);
 

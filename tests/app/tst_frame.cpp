@@ -135,7 +135,10 @@ void FrameTest::navigationMovesHighlightAndRebuildsWorkspace()
 
     // From a workspace's navigation callback: the sidebar follows.
     QPointer<QWidget> old = root.workspace();
+    root.show();
     root.navigate(AppSection::savedSites);
+    QVERIFY(!old->isVisible()); // never drawn under the new one
+    QTRY_VERIFY(root.workspace()->isVisible());
     QCOMPARE(root.sidebar()->sectionList()->currentRow(), int(AppSection::savedSites));
     QCOMPARE(root.workspace()->findChild<PageHeader *>()->title(), QStringLiteral("Sites"));
     QTRY_VERIFY(old.isNull()); // a fresh workspace each time
