@@ -94,7 +94,6 @@ private:
         std::optional<QString> error;
         bool authorizationFailed = false;
     };
-    enum class RequestResult { granted, failed };
 
     void perform(const QString &service, const QList<QStringList> &commands, bool savesRollback,
                  std::function<bool(const NetworkSnapshot &)> confirmed, const QString &success,
@@ -104,7 +103,6 @@ private:
                       authorization::AuthorizationRef usedReference);
     void ensureAuthorized(std::function<void(std::optional<AuthorizationToken>)> done);
     void finishAuthorizationRequest(authorization::AuthorizationRef reference, const QString &failure);
-    void dropAuthorization();
     void releaseReference(authorization::AuthorizationRef reference);
     void retainReference(authorization::AuthorizationRef reference);
     void unretainReference(authorization::AuthorizationRef reference);

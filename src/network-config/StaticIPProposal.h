@@ -7,8 +7,8 @@
 #include <QStringList>
 
 // A validated request to give one service a static IPv4 address. Built by
-// NetworkConfigurator::proposal (or makeStaticIPProposal), so every instance
-// has passed validation; the texts are the caller's, DNS entries trimmed.
+// NetworkConfigurator::proposal, so every instance has passed validation;
+// the texts are the caller's, DNS entries trimmed.
 struct StaticIPProposal {
     NetworkService service;
     QString address;

@@ -80,10 +80,11 @@ public:
             s->modeLine = QStringLiteral("Manual Configuration");
             s->address = arguments.value(2);
             s->mask = arguments.value(3);
-            s->router = arguments.value(4);
+            // No router is reported as none, not as the 0.0.0.0 that was set.
+            s->router = arguments.value(4) == QLatin1String("0.0.0.0") ? QString() : arguments.value(4);
         } else if (verb == QLatin1String("-setdhcp")) {
             s->modeLine = QStringLiteral("DHCP Configuration");
-            s->address = QStringLiteral("192.0.2.50");
+            s->address = QStringLiteral("192.0.2.77"); // a fresh lease
             s->mask = QStringLiteral("255.255.255.0");
             s->router = QStringLiteral("192.0.2.1");
         } else if (verb == QLatin1String("-setdnsservers")) {

@@ -112,6 +112,7 @@ private slots:
     void staticThenSecondStaticThenRestore();
     void paddedAddressIsAppliedCanonically();
     void staticWithoutDnsSendsEmpty();
+    void routerIsNotCompared();
     void authorizationFailures_data();
     void authorizationFailures();
     void startFailureKeepsWayBackAndDropsRights();
@@ -369,6 +370,12 @@ void TestNetworkConfig::rollbackStoreKeepsReadableEntries()
     QCOMPARE(loaded.value("Ethernet"), snapshot("Ethernet", Mode::dhcp, "192.168.1.50", "255.255.255.0", "192.168.1.1", {"192.168.1.1"}));
     QCOMPARE(defaults.value(rollbackKey).toByteArray(), stored); // load never rewrites
 
+    // Neither does a configurator that starts with such a store.
+    Rig rig;
+    rig.defaults->setValue(rollbackKey, stored);
+    QCOMPARE(rig.make()->rollbackSnapshots().keys(), QStringList{"Ethernet"});
+    QCOMPARE(rig.defaults->value(rollbackKey).toByteArray(), stored);
+
     defaults.setValue(rollbackKey, QByteArray("not json"));
     QVERIFY(RollbackStore::load(defaults).isEmpty());
     QVERIFY(defaults.contains(rollbackKey));
@@ -464,6 +471,8 @@ void TestNetworkConfig::staticThenSecondStaticThenRestore()
     QCOMPARE(c->statusMessage(), QString("Ethernet is back to its previous settings."));
     QCOMPARE(rig.auth->executedCommands(),
              (QList<QStringList>{{"-setdhcp", "Ethernet"}, {"-setdnsservers", "Ethernet", "Empty"}}));
+    // Back on DHCP with another lease: a DHCP restore compares mode and DNS only.
+    QCOMPARE(c->currentSnapshot()->address, QString("192.0.2.77"));
     QVERIFY(c->rollbackSnapshots().isEmpty());
     QVERIFY(!rig.defaults->contains(rollbackKey));
 
@@ -499,6 +508,18 @@ void TestNetworkConfig::staticWithoutDnsSendsEmpty()
     QCOMPARE(rig.auth->executedCommands().value(1), (QStringList{"-setdnsservers", "Ethernet", "Empty"}));
     QCOMPARE(c->errorMessage(), QString("macOS did not confirm all static IP settings. Check the current network details; previous settings are ready to restore."));
     QVERIFY(c->rollbackSnapshots().contains("Ethernet"));
+}
+
+void TestNetworkConfig::routerIsNotCompared()
+{
+    Rig rig;
+    auto c = rig.make();
+    c->apply(*NetworkConfigurator::proposal(c->services()[1], "198.51.100.10", "255.255.255.0", "0.0.0.0", {}));
+    WAIT_IDLE(c);
+    QCOMPARE(rig.auth->executedCommands().value(0),
+             (QStringList{"-setmanual", "Ethernet", "198.51.100.10", "255.255.255.0", "0.0.0.0"}));
+    QCOMPARE(c->currentSnapshot()->router, QString());
+    QCOMPARE(c->statusMessage(), QString("Static IP applied to Ethernet. Previous settings are ready to restore."));
 }
 
 void TestNetworkConfig::authorizationFailures_data()
