@@ -58,6 +58,14 @@ bool isAsciiOnly(const QString &text)
     return true;
 }
 
+// Symbols that Unicode counts as alphabetic all the same: circled and
+// squared Latin letters.
+bool isAlphabeticSymbol(char32_t c)
+{
+    return (c >= 0x24B6 && c <= 0x24E9) || (c >= 0x1F130 && c <= 0x1F149) || (c >= 0x1F150 && c <= 0x1F169)
+        || (c >= 0x1F170 && c <= 0x1F189);
+}
+
 // One piece of an address text: digits 0...255 with an optional "+", or
 // "-" before a zero value.
 std::optional<quint32> octetValue(QStringView piece)
@@ -82,6 +90,14 @@ std::optional<quint32> octetValue(QStringView piece)
     return value;
 }
 
+// Qt orders the C locale (LANG unset) by raw code units, case-sensitively in
+// its sort keys, so "Éclair" would follow "zulu" and "LOBBY" precede "alpha".
+// There the root Unicode collation is used instead, as ICU does for POSIX.
+QLocale collationLocale(const QLocale &locale)
+{
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
 } // namespace
 
 SiteStore::SiteStore(std::shared_ptr<platform::UserDefaults> defaults, Clock clock, const QLocale &locale,
@@ -89,7 +105,7 @@ SiteStore::SiteStore(std::shared_ptr<platform::UserDefaults> defaults, Clock clo
     : QObject(parent)
     , m_defaults(std::move(defaults))
     , m_clock(std::move(clock))
-    , m_collator(locale)
+    , m_collator(collationLocale(locale))
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
     m_collator.setNumericMode(false); // "Site 10" sorts before "Site 2"
@@ -122,7 +138,7 @@ QString SiteStore::normalizedName(const QString &text)
         if (end <= start)
             end = lower.size();
         const char32_t first = QStringView(lower).sliced(start).toUcs4().value(0, 0);
-        if (QChar::isLetter(first) || QChar::isNumber(first))
+        if (QChar::isLetter(first) || QChar::isNumber(first) || isAlphabeticSymbol(first))
             result += QStringView(lower).sliced(start, end - start);
         start = end;
     }
@@ -172,15 +188,10 @@ void SiteStore::sortSites()
         QCollatorSortKey key;
         qsizetype index;
     };
-    // Qt's sort keys for the C locale are the raw text, whatever the case
-    // setting, so fold the case there first.
-    const bool plainLocale = m_collator.locale().language() == QLocale::C;
     std::vector<Entry> entries;
     entries.reserve(m_sites.size());
-    for (qsizetype i = 0; i < m_sites.size(); ++i) {
-        const QString &name = m_sites[i].name;
-        entries.push_back({m_collator.sortKey(plainLocale ? name.toCaseFolded() : name), i});
-    }
+    for (qsizetype i = 0; i < m_sites.size(); ++i)
+        entries.push_back({m_collator.sortKey(m_sites[i].name), i});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.key.compare(b.key) < 0; });
     QList<SiteProfile> sorted;
@@ -428,10 +439,6 @@ SiteStore::ImportResult SiteStore::importSpreadsheetNetworks(const QList<Spreads
         keys.insert(p.networkKey());
     int count = 0;
     for (const SpreadsheetNetwork &network : networks) {
-        const QString key = targetKey(network.site, network.name);
-        if (keys.contains(key))
-            continue;
-        keys.insert(key);
         SiteProfile p;
         p.id = QUuid::createUuid();
         p.name = network.site;
@@ -448,6 +455,13 @@ SiteStore::ImportResult SiteStore::importSpreadsheetNetworks(const QList<Spreads
         p.location = network.location;
         p.branch = network.branch;
         p.area = network.area;
+        // Matched by the key the record will carry, so a blank network name
+        // counts as the main network instead of adding a second record for
+        // it (which the next load would silently drop).
+        const QString key = p.networkKey();
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
         m_sites.append(std::move(p));
         ++count;
     }

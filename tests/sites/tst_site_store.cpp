@@ -188,9 +188,10 @@ void TestSiteStore::orderIsByNameLocaleAwareAndStable_data()
     QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany)
                            << QStringList({"Alpha", "alpha 2", "beta", "Éclair", "lobby", "LOBBY", "Site 10",
                                            "Site 2", "zulu"});
+    // LANG unset, as in CI: still case-insensitive, accents beside their letters.
     QTest::newRow("C") << QLocale::c()
-                       << QStringList({"Alpha", "alpha 2", "beta", "lobby", "LOBBY", "Site 10", "Site 2", "zulu",
-                                       "Éclair"});
+                       << QStringList({"Alpha", "alpha 2", "beta", "Éclair", "lobby", "LOBBY", "Site 10", "Site 2",
+                                       "zulu"});
 }
 
 void TestSiteStore::orderIsByNameLocaleAwareAndStable()
@@ -486,11 +487,17 @@ void TestSiteStore::importSpreadsheetNetworks()
         {QUuid::createUuid(), "hall", "STAGE", {}, {}, {}, "10.2.0.1", "10.2.0.2", "", "", {}},
         {QUuid::createUuid(), "Bar", "Main network", {}, u"B"_qs, u"A"_qs, "10.3.0.1", "10.3.0.9",
          "255.255.0.0", "10.3.0.254", {}},
+        // A blank network name is the main network: one record per network,
+        // or the next load would drop one of them.
+        {QUuid::createUuid(), "Bar", " ", {}, {}, {}, "10.4.0.1", "10.4.0.9", "", "", {}},
+        {QUuid::createUuid(), "Roof", "", {}, {}, {}, "10.5.0.1", "10.5.0.9", "", "", {}},
+        {QUuid::createUuid(), "roof", "Main network", {}, {}, {}, "10.6.0.1", "10.6.0.9", "", "", {}},
     };
     const SiteStore::ImportResult result = store.importSpreadsheetNetworks(networks);
-    QCOMPARE(result.count, 2);
+    QCOMPARE(result.count, 3);
     QCOMPARE(result.outcome, Outcome::persisted);
-    QCOMPARE(store.sites().size(), 3);
+    QCOMPARE(store.sites().size(), 4);
+    QCOMPARE(store.sites().at(3).scanStart, "10.5.0.1");
     const SiteProfile &atrium = store.sites().at(0);
     QCOMPARE(atrium.name, "Atrium");
     QVERIFY(atrium.id != networks[0].id);
@@ -506,13 +513,11 @@ void TestSiteStore::importSpreadsheetNetworks()
     QCOMPARE(bar.router, "10.3.0.254");
     QCOMPARE(bar.branch, "B");
 
-    const QByteArray before = defaults->value(SiteStore::storageKey).toByteArray();
     defaults->remove(SiteStore::storageKey);
     const SiteStore::ImportResult again = store.importSpreadsheetNetworks(networks);
     QCOMPARE(again.count, 0);
     QCOMPARE(again.outcome, Outcome::unchanged);
     QVERIFY(!defaults->contains(SiteStore::storageKey));
-    Q_UNUSED(before);
 }
 
 void TestSiteStore::failedWritesAreReported()
@@ -534,9 +539,13 @@ void TestSiteStore::failedWritesAreReported()
                                                "", "", {}}})
                  .outcome,
              Outcome::persistFailed);
+    const SiteStore::ImportResult backup = store.importCSV("name,address\nAtrium,10.0.0.9\n");
+    QCOMPARE(backup.count, 1);
+    QCOMPARE(backup.outcome, Outcome::persistFailed);
+    QVERIFY(!backup.error);
     // The in-memory list keeps the changes; the stored one is the old list.
-    QCOMPARE(store.sites().size(), 3);
-    QCOMPARE(changed.count(), 6);
+    QCOMPARE(store.sites().size(), 4);
+    QCOMPARE(changed.count(), 7);
     QCOMPARE(stored(*defaults), QList({hall}));
 }
 
