@@ -290,6 +290,8 @@ public:
             if (c < 0x20)
                 return syntax();
             if (c == '\\') {
+                if (m_end - m_p < 2)
+                    return syntax();
                 plain = false;
                 m_p += 2;
                 continue;
@@ -312,41 +314,52 @@ public:
         return unescape(start, stop, out);
     }
 
-    bool number(double &out)
+    // The end of the JSON number at the current position, or null.
+    const char *numberEnd()
     {
         ws();
-        const char *start = m_p;
+        const auto digits = [&](const char *p) {
+            while (p < m_end && *p >= '0' && *p <= '9')
+                ++p;
+            return p;
+        };
         const char *p = m_p;
         if (p < m_end && *p == '-')
             ++p;
-        if (p < m_end && *p == '0') {
+        if (p < m_end && *p == '0')
             ++p;
-        } else if (p < m_end && *p >= '1' && *p <= '9') {
-            while (p < m_end && *p >= '0' && *p <= '9')
-                ++p;
-        } else {
-            return false;
-        }
+        else if (p < m_end && *p >= '1' && *p <= '9')
+            p = digits(p);
+        else
+            return nullptr;
         if (p < m_end && *p == '.') {
-            ++p;
-            if (p >= m_end || *p < '0' || *p > '9')
-                return syntax();
-            while (p < m_end && *p >= '0' && *p <= '9')
-                ++p;
+            const char *q = digits(p + 1);
+            if (q == p + 1)
+                return nullptr;
+            p = q;
         }
         if (p < m_end && (*p == 'e' || *p == 'E')) {
             ++p;
             if (p < m_end && (*p == '+' || *p == '-'))
                 ++p;
-            if (p >= m_end || *p < '0' || *p > '9')
-                return syntax();
-            while (p < m_end && *p >= '0' && *p <= '9')
-                ++p;
+            const char *q = digits(p);
+            if (q == p)
+                return nullptr;
+            p = q;
         }
-        const auto result = std::from_chars(start, p, out);
-        if (result.ec != std::errc() || result.ptr != p)
-            return syntax();
-        m_p = p;
+        return p;
+    }
+
+    // A number that a double holds (1e400 does not).
+    bool number(double &out)
+    {
+        const char *end = numberEnd();
+        if (!end)
+            return false;
+        const auto result = std::from_chars(m_p, end, out);
+        if (result.ec != std::errc() || result.ptr != end)
+            return false;
+        m_p = end;
         return true;
     }
 
@@ -372,13 +385,17 @@ public:
             } while (consume(','));
             return expect(close);
         }
-        QString text;
-        double number_;
-        if (c == '"')
+        if (c == '"') {
+            QString text;
             return string(text);
+        }
         if (literal("true") || literal("false") || null())
             return true;
-        return number(number_) || syntax();
+        const char *end = numberEnd();
+        if (!end)
+            return syntax();
+        m_p = end;
+        return true;
     }
 
     // Calls field(key) for each member; field reads the value or fails.

@@ -144,6 +144,7 @@ void TestSiteRecords::normalizedName_data()
     QTest::newRow("emoji dropped") << "Stage 🎤 2" << "stage2";
     QTest::newRow("other scripts and numerals") << "Зал №٣ ½" << "зал٣½";
     QTest::newRow("cjk") << "会議室 A" << "会議室a";
+    QTest::newRow("circled letters are alphabetic") << "Ⓐ-Hall 🄱" << "ⓐhall🄱";
 }
 
 void TestSiteRecords::normalizedName()
@@ -281,37 +282,70 @@ void TestSiteRecords::lenientWhereAllowed()
 void TestSiteRecords::storedBytes_data()
 {
     QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QString>("name"); // empty: unreadable
-    const QByteArray rest = R"("serviceName":"","hardwarePort":"","device":"","address":"","subnetMask":"",)"
-                            R"("router":"","updatedAt":1e3})";
-    const QByteArray id = R"({"id":"6F1C2B4A-1D2E-4F50-9A7B-0C1D2E3F4A5B",)";
-    QTest::newRow("escapes") << "[" + id + R"("name":"Caf\u00e9 \"A\"\n\ud83c\udfa4\/",)" + rest + "]"
-                             << QString::fromUtf8("Café \"A\"\n🎤/");
-    QTest::newRow("raw utf-8 and white space") << " [ " + id + "\"name\" : \"Zoë\",\n" + rest + " ]\n"
-                                               << QString::fromUtf8("Zoë");
-    QTest::newRow("invalid utf-8") << "[" + id + "\"name\":\"Zo\xc3\x28\"," + rest + "]" << QString();
-    QTest::newRow("overlong utf-8") << "[" + id + "\"name\":\"\xc0\xaf\"," + rest + "]" << QString();
-    QTest::newRow("lone surrogate escape") << "[" + id + R"("name":"\ud800",)" + rest + "]" << QString();
-    QTest::newRow("raw control character") << "[" + id + "\"name\":\"a\tb\"," + rest + "]" << QString();
-    QTest::newRow("trailing text") << "[" + id + R"("name":"A",)" + rest + "]x" << QString();
-    QTest::newRow("unclosed") << "[" + id + R"("name":"A",)" + rest << QString();
-    QTest::newRow("not an array") << id + R"("name":"A",)" + rest << QString();
+    QTest::addColumn<QString>("name"); // null: unreadable
+    QTest::addColumn<double>("seconds");
+    // One record; `name` and `date` are raw JSON, `extra` an extra member.
+    const auto list = [](const QByteArray &name, const QByteArray &date = "1e3", const QByteArray &extra = {}) {
+        return R"([{"id":"6F1C2B4A-1D2E-4F50-9A7B-0C1D2E3F4A5B","name":)" + name
+            + R"(,"serviceName":"","hardwarePort":"","device":"","address":"","subnetMask":"","router":"",)"
+            + (extra.isEmpty() ? QByteArray() : extra + ",") + R"("updatedAt":)" + date + "}]";
+    };
+    const QString bad;
+    QTest::newRow("escapes") << list(R"("Caf\u00E9 \"A\"\n\ud83c\udfa4\/\\\b\f\r\t")") << u"Café \"A\"\n🎤/\\\b\f\r\t"_qs
+                             << 1000.0;
+    QTest::newRow("escaped NUL") << list(R"("a\u0000b")") << QString::fromUtf16(u"a\0b", 3) << 1000.0;
+    QTest::newRow("raw utf-8, LS and emoji") << list("\"Zo\xc3\xab\xe2\x80\xa8\xf0\x9f\x8e\xa4\"")
+                                             << u"Zoë\u2028🎤"_qs << 1000.0;
+    QTest::newRow("white space") << " \r\n\t[ " + list("\"A\"").mid(1).replace(",", " ,\n ") << u"A"_qs << 1000.0;
+    QTest::newRow("invalid utf-8") << list("\"Zo\xc3\x28\"") << bad << 0.0;
+    QTest::newRow("overlong utf-8") << list("\"\xc0\xaf\"") << bad << 0.0;
+    QTest::newRow("raw surrogate in utf-8") << list("\"\xed\xa0\x80\"") << bad << 0.0;
+    QTest::newRow("lone high surrogate") << list(R"("\ud800")") << bad << 0.0;
+    QTest::newRow("high then not low") << list(R"("\ud800\u0041")") << bad << 0.0;
+    QTest::newRow("lone low surrogate") << list(R"("\udc00x")") << bad << 0.0;
+    QTest::newRow("unknown escape") << list(R"("\x41")") << bad << 0.0;
+    QTest::newRow("short unicode escape") << list(R"("\u00e")") << bad << 0.0;
+    QTest::newRow("raw control character") << list("\"a\tb\"") << bad << 0.0;
+    QTest::newRow("backslash at the very end") << QByteArray(R"([{"name":"\)") << bad << 0.0;
+    QTest::newRow("name as number") << list("5") << bad << 0.0;
+
+    QTest::newRow("integer date") << list("\"A\"", "1000") << u"A"_qs << 1000.0;
+    QTest::newRow("exponent date") << list("\"A\"", "10000E-1") << u"A"_qs << 1000.0;
+    QTest::newRow("negative fraction date") << list("\"A\"", "-0.5e+0") << u"A"_qs << -0.5;
+    QTest::newRow("minus zero date") << list("\"A\"", "-0") << u"A"_qs << 0.0;
+    for (const char *number : {"01", "1.", ".5", "+1", "1e", "-", "NaN", "Infinity", "0x10", "1e400", "\"1000\""})
+        QTest::newRow(qPrintable(QStringLiteral("date %1").arg(QLatin1String(number)))) << list("\"A\"", number)
+                                                                                         << bad << 0.0;
+
+    QTest::newRow("unknown keys of any shape")
+        << list("\"A\"", "1e3",
+                R"("notes":{"a":[1e400,-1e-400,true,false,null,"\u00e9",{"b":[[[]]]}],"":{}},"n":null)")
+        << u"A"_qs << 1000.0;
+    QTest::newRow("deep nesting in an unknown key")
+        << list("\"A\"", "1e3", "\"deep\":" + QByteArray(200, '[') + QByteArray(200, ']')) << u"A"_qs << 1000.0;
+    QTest::newRow("nesting without end") << list("\"A\"", "1e3", "\"deep\":" + QByteArray(200000, '[')) << bad
+                                         << 0.0;
+    QTest::newRow("bad json in an unknown key") << list("\"A\"", "1e3", R"("notes":[1,])") << bad << 0.0;
+    QTest::newRow("trailing text") << list("\"A\"") + "x" << bad << 0.0;
+    QTest::newRow("unclosed") << list("\"A\"").chopped(1) << bad << 0.0;
+    QTest::newRow("not an array") << list("\"A\"").mid(1).chopped(1) << bad << 0.0;
 }
 
 void TestSiteRecords::storedBytes()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, name);
+    QFETCH(double, seconds);
     QList<SiteProfile> profiles;
     QString reason;
-    QCOMPARE(SiteJson::decode(json, profiles, &reason), !name.isEmpty());
-    if (name.isEmpty()) {
+    QCOMPARE(SiteJson::decode(json, profiles, &reason), !name.isNull());
+    if (name.isNull()) {
         QVERIFY(!reason.isEmpty());
         return;
     }
     QCOMPARE(profiles.size(), 1);
     QCOMPARE(profiles[0].name, name);
-    QCOMPARE(profiles[0].updatedAt, SiteJson::dateFromReferenceSeconds(1000).value());
+    QCOMPARE(profiles[0].updatedAt, SiteJson::dateFromReferenceSeconds(seconds).value());
     QList<SiteProfile> again;
     QVERIFY(SiteJson::decode(SiteJson::encode(profiles), again));
     QCOMPARE(again, profiles);
