@@ -12,11 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int sectionRole = Qt::UserRole + 1;
-constexpr int symbolRole = Qt::UserRole + 2;
-} // namespace
-
 Sidebar::Sidebar(AppSection selection, NetworkMonitor *monitor, QWidget *parent)
     : QWidget(parent), m_selection(selection), m_monitor(monitor)
 {
@@ -69,6 +64,11 @@ Sidebar::Sidebar(AppSection selection, NetworkMonitor *monitor, QWidget *parent)
             return;
         m_selection = section;
         emit selectionChanged(section);
+    });
+    // A control-click or a click on empty space would clear the highlight.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_list->selectedItems().isEmpty())
+            m_list->item(static_cast<int>(m_selection))->setSelected(true);
     });
     layout->addWidget(m_list, 1);
 

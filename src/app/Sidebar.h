@@ -15,6 +15,10 @@ class StatusDot;
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
+    // Item data roles of the section rows: the section and its symbol name.
+    static constexpr int sectionRole = Qt::UserRole + 1;
+    static constexpr int symbolRole = Qt::UserRole + 2;
+
     Sidebar(AppSection selection, NetworkMonitor *monitor, QWidget *parent = nullptr);
 
     AppSection selection() const { return m_selection; }

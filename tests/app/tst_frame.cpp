@@ -129,17 +129,28 @@ void FrameTest::navigationMovesHighlightAndRebuildsWorkspace()
     QCOMPARE(root.workspace()->findChild<PageHeader *>()->title(), QStringLiteral("Overview"));
 
     // From the sidebar.
-    root.sidebar()->sectionList()->setCurrentRow(int(AppSection::deviceMonitor));
+    QListWidget *list = root.sidebar()->sectionList();
+    list->setCurrentRow(int(AppSection::deviceMonitor));
     QCOMPARE(root.selection(), AppSection::deviceMonitor);
     QCOMPARE(root.workspace()->property("section").toString(), QStringLiteral("Ping & Trace"));
+    QCOMPARE(list->item(int(AppSection::deviceMonitor))->data(Sidebar::symbolRole).toString(),
+             QStringLiteral("waveform.path.ecg"));
+
+    // There is always exactly one highlighted row, even after a control-click on it.
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(int(AppSection::deviceMonitor))).center());
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("Ping & Trace"));
 
     // From a workspace's navigation callback: the sidebar follows.
     QPointer<QWidget> old = root.workspace();
-    root.show();
     root.navigate(AppSection::savedSites);
     QVERIFY(!old->isVisible()); // never drawn under the new one
     QTRY_VERIFY(root.workspace()->isVisible());
-    QCOMPARE(root.sidebar()->sectionList()->currentRow(), int(AppSection::savedSites));
+    QCOMPARE(list->currentRow(), int(AppSection::savedSites));
+    QCOMPARE(list->selectedItems().size(), 1);
     QCOMPARE(root.workspace()->findChild<PageHeader *>()->title(), QStringLiteral("Sites"));
     QTRY_VERIFY(old.isNull()); // a fresh workspace each time
 }
