@@ -99,6 +99,8 @@ private slots:
     void realRunnerDrainsBothPipes();
     void realRunnerKillsAHungTool();
     void readersCountAHungToolAsAFailedRead();
+    void routeTableStore();
+    void iwLink();
 };
 
 void NetworkMonitorTest::isWiFi_data()
@@ -472,6 +474,26 @@ void NetworkMonitorTest::readersCountAHungToolAsAFailedRead()
     QVERIFY(!map.contains("en5"));
     QCOMPARE(map.value("en0"), QStringLiteral("Wi-Fi"));
     QCOMPARE(map.value("en6"), QStringLiteral("Ethernet"));
+}
+
+void NetworkMonitorTest::routeTableStore()
+{
+    const platform::RouteTableDynamicStore store(QStringLiteral(SONVALE_FIXTURES "/app/proc-net-route.txt"));
+    // The lowest metric wins, even for a default route without a router.
+    QCOMPARE(store.value("State:/Network/Global/IPv4"), std::optional<QVariantMap>({{"PrimaryInterface", "en7"}}));
+    QCOMPARE(store.value("State:/Network/Interface/en5/IPv4"), std::optional<QVariantMap>({{"Router", "192.0.2.1"}}));
+    QCOMPARE(store.value("State:/Network/Interface/en0/IPv4"), std::optional<QVariantMap>({{"Router", "198.51.100.1"}}));
+    QVERIFY(!store.value("State:/Network/Interface/en7/IPv4"));
+    QVERIFY(!store.value("State:/Network/Interface/en9/IPv4"));
+    QVERIFY(!store.value("State:/Network/Global/IPv6"));
+    QVERIFY(!platform::RouteTableDynamicStore("/nonexistent/route").value("State:/Network/Global/IPv4"));
+}
+
+void NetworkMonitorTest::iwLink()
+{
+    QCOMPARE(platform::IwWifiInfo::parseLink(fixture("iw-link-connected.txt")), std::optional<QString>("Venue AV: Hall 2"));
+    QVERIFY(!platform::IwWifiInfo::parseLink("Not connected.\n"));
+    QVERIFY(!platform::IwWifiInfo::parseLink(""));
 }
 
 QTEST_GUILESS_MAIN(NetworkMonitorTest)
