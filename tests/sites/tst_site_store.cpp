@@ -394,15 +394,23 @@ void TestSiteStore::saveDiscoveryWithIPSettings()
     auto defaults = std::make_shared<platform::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, encoded({hall}));
     SiteStore store(defaults, clock());
-    const SiteIPSettings settings{"10.0.0.60", "255.255.255.0", "10.0.0.254"};
-    QCOMPARE(store.saveDiscovery("Hall", "Main network", {}, {}, {}, wifi(), plan(), {}, {}, settings),
+    const SiteIPSettings settings{"10.0.0.60", "255.255.254.0", "10.0.0.254"};
+    QCOMPARE(store.saveDiscovery("Hall", "Main network", {}, {}, {}, wifi(), plan(), {}, u"10.9.9.9"_qs, settings),
              Outcome::persisted);
-    const SiteProfile &p = store.sites().first();
-    QCOMPARE(p.address, "10.0.0.60");
-    QCOMPARE(p.router, "10.0.0.254");
-    QCOMPARE(p.serviceName, "Wi-Fi");
-    QCOMPARE(p.hasSavedIPProfile, true);
-    QVERIFY(!p.dnsServers);
+    SiteProfile expected = hall;
+    expected.serviceName = expected.hardwarePort = "Wi-Fi";
+    expected.device = "en0";
+    expected.address = "10.0.0.60";
+    expected.subnetMask = "255.255.254.0";
+    expected.router = "10.0.0.254";
+    expected.connectionKind = SiteConnectionKind::wiFi;
+    expected.hasSavedIPProfile = true;
+    expected.dnsServers.reset();
+    expected.scanStart = "10.0.0.1";
+    expected.scanEnd = "10.0.0.254";
+    expected.discoveredDevices = QList<SiteDevice>();
+    expected.lastDiscoveredAt = expected.updatedAt = clock()();
+    QCOMPARE(store.sites(), QList({expected}));
 }
 
 void TestSiteStore::saveDiscoveryWithoutDevicesKeepsInventory()
