@@ -76,7 +76,7 @@ Sidebar::Sidebar(AppSection selection, NetworkMonitor *monitor, QWidget *parent)
     auto *footer = new QVBoxLayout;
     footer->setContentsMargins(15, 15, 15, 15);
     footer->setSpacing(7);
-    const QFont caption = AppTheme::font(11);
+    const QFont caption = AppTheme::font(10); // the caption text style
 
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(7);
