@@ -9,6 +9,7 @@
 #include "app/Sidebar.h"
 #include "app/StatusCard.h"
 #include "app/StatusDot.h"
+#include "app/Symbols.h"
 #include "app/TermsAgreementSheet.h"
 
 #include "FakeNetworkState.h"
@@ -78,6 +79,11 @@ void FrameTest::sectionsFromRawValue()
     QCOMPARE(found ? int(*found) : -1, section);
     QCOMPARE(AppSections::allCases().size(), 9);
     QCOMPARE(AppSections::title(AppSections::allCases().first()), QStringLiteral("Overview"));
+    // Every symbol the frame shows has a glyph of its own.
+    for (AppSection s : AppSections::allCases())
+        QVERIFY2(Symbols::isKnown(AppSections::icon(s)), qPrintable(AppSections::icon(s)));
+    for (const char *name : {"cable.connector.horizontal", "checkmark.shield", "envelope", "doc.text"})
+        QVERIFY2(Symbols::isKnown(QString::fromLatin1(name)), name);
 }
 
 void FrameTest::sidebarStatus_data()
