@@ -1,5 +1,7 @@
 #include "discovery/ScanPlan.h"
 
+#include <QRegularExpression>
+
 #include <cstdint>
 
 namespace {
@@ -63,8 +65,10 @@ std::optional<std::pair<QString, QString>> ScanPlan::suggestedRange(const QStrin
     const QStringList parts = cidr.split(QLatin1Char('/'));
     if (parts.size() != 2)
         return std::nullopt;
-    bool ok = false;
-    const int prefix = parts[1].toInt(&ok, 10);
+    // A plain decimal integer (an optional sign, then digits; no blanks).
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    bool ok = integer.match(parts[1]).hasMatch();
+    const int prefix = ok ? parts[1].toInt(&ok, 10) : 0;
     const auto address = dottedQuad(parts[0]);
     if (!ok || prefix < 22 || prefix > 32 || !address)
         return std::nullopt;
