@@ -68,7 +68,7 @@ private:
     }
 
     QString m_peer;
-    QProcess *m_dnsmasq = nullptr;
+    netlab::DhcpServer m_dhcpServer;
 };
 
 void StandInsTest::init()
@@ -81,12 +81,7 @@ void StandInsTest::init()
 
 void StandInsTest::cleanup()
 {
-    if (m_dnsmasq) {
-        m_dnsmasq->kill();
-        m_dnsmasq->waitForFinished();
-        delete m_dnsmasq;
-        m_dnsmasq = nullptr;
-    }
+    m_dhcpServer.stop();
     netlab::resetMac();
 }
 
@@ -240,15 +235,8 @@ void StandInsTest::ifconfigShowsLinksInTheMacLayout()
 void StandInsTest::setDhcpTakesALeaseAndLeavesResolvConfAlone()
 {
     const QByteArray resolvConf = readAll(QStringLiteral("/etc/resolv.conf"));
-    QTemporaryDir dhcpFolder;
-    QVERIFY(dhcpFolder.isValid());
-    m_dnsmasq = new QProcess;
-    m_dnsmasq->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QVERIFY(netlab::runIn(m_peer,
-                          {"dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--port=0", "--interface=eth0", "--bind-interfaces",
-                           "--dhcp-range=192.0.2.50,192.0.2.60,255.255.255.0,1h", "--dhcp-option=3,192.0.2.1",
-                           "--dhcp-leasefile=" + dhcpFolder.filePath("leases"), "--pid-file=" + dhcpFolder.filePath("pid")},
-                          m_dnsmasq));
+    QVERIFY(m_dhcpServer.start(m_peer, QStringLiteral("eth0"), QStringLiteral("192.0.2.50"),
+                               QStringLiteral("192.0.2.60"), QStringLiteral("192.0.2.1")));
     // A manual setting first, so the switch to DHCP has something to undo.
     QCOMPARE(networksetup({"-setmanual", "Ethernet", "192.0.2.10", "255.255.255.0", "192.0.2.1"}).exitCode, 0);
 

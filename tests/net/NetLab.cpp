@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -375,6 +376,44 @@ void resetMac()
             deleteNamespace(ns);
     }
     clearFolder(stateFolder());
+}
+
+DhcpServer::~DhcpServer()
+{
+    stop();
+}
+
+bool DhcpServer::start(const QString &peerNs, const QString &peerIf, const QString &first, const QString &last,
+                       const QString &router)
+{
+    stop();
+    QTemporaryDir folder;
+    folder.setAutoRemove(false);
+    if (!folder.isValid())
+        return false;
+    m_folder = folder.path();
+    m_process = new QProcess;
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    return runIn(peerNs,
+                 {"dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--port=0", "--interface=" + peerIf,
+                  "--bind-interfaces", "--dhcp-range=" + first + "," + last + ",255.255.255.0,1h",
+                  "--dhcp-option=3," + router, "--dhcp-leasefile=" + m_folder + "/leases",
+                  "--pid-file=" + m_folder + "/pid"},
+                 m_process);
+}
+
+void DhcpServer::stop()
+{
+    if (m_process) {
+        m_process->kill();
+        m_process->waitForFinished();
+        delete m_process;
+        m_process = nullptr;
+    }
+    if (!m_folder.isEmpty()) {
+        QDir(m_folder).removeRecursively();
+        m_folder.clear();
+    }
 }
 
 } // namespace netlab

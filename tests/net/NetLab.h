@@ -66,6 +66,25 @@ bool ipIn(const QString &ns, const QStringList &args);
 // whatever is left in the namespace anyway).
 bool runIn(const QString &ns, const QStringList &program, QProcess *keepRunning = nullptr);
 
+// A DHCP server (dnsmasq) on peerIf inside peerNs, handing out
+// first...last in a /24 with the given router. It keeps its lease file in a
+// temporary folder of its own and is stopped when the object goes.
+class DhcpServer {
+public:
+    DhcpServer() = default;
+    ~DhcpServer();
+    DhcpServer(const DhcpServer &) = delete;
+    DhcpServer &operator=(const DhcpServer &) = delete;
+
+    bool start(const QString &peerNs, const QString &peerIf, const QString &first, const QString &last,
+               const QString &router);
+    void stop();
+
+private:
+    QProcess *m_process = nullptr;
+    QString m_folder;
+};
+
 // One entry of the stand-ins' service map (service-map.json in the state
 // folder). Empty name or port means "as the stand-in would name it".
 struct ServiceMapEntry {

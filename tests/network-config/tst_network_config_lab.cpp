@@ -62,7 +62,7 @@ private slots:
 
 private:
     QString m_peer;
-    QProcess *m_dnsmasq = nullptr;
+    netlab::DhcpServer m_dhcpServer;
     QTemporaryDir m_folder;
 };
 
@@ -73,14 +73,8 @@ void NetworkConfigLabTest::init()
     QVERIFY(!m_peer.isEmpty());
     QVERIFY(netlab::addLink(QStringLiteral("en5"), m_peer, QStringLiteral("eth0")));
     QVERIFY(netlab::ipIn(m_peer, {"addr", "add", "192.0.2.1/24", "dev", "eth0"}));
-    m_dnsmasq = new QProcess;
-    m_dnsmasq->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QVERIFY(netlab::runIn(m_peer,
-                          {"dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--port=0", "--interface=eth0",
-                           "--bind-interfaces", "--dhcp-range=192.0.2.50,192.0.2.60,255.255.255.0,1h",
-                           "--dhcp-option=3,192.0.2.1", "--dhcp-leasefile=" + m_folder.filePath("leases"),
-                           "--pid-file=" + m_folder.filePath("pid")},
-                          m_dnsmasq));
+    QVERIFY(m_dhcpServer.start(m_peer, QStringLiteral("eth0"), QStringLiteral("192.0.2.50"),
+                               QStringLiteral("192.0.2.60"), QStringLiteral("192.0.2.1")));
     // The machine starts on DHCP with a lease.
     const platform::ToolResult dhcp = platform::defaultToolRunner()->run(
         QStringLiteral("/usr/sbin/networksetup"), {QStringLiteral("-setdhcp"), ethernet});
@@ -89,12 +83,7 @@ void NetworkConfigLabTest::init()
 
 void NetworkConfigLabTest::cleanup()
 {
-    if (m_dnsmasq) {
-        m_dnsmasq->kill();
-        m_dnsmasq->waitForFinished();
-        delete m_dnsmasq;
-        m_dnsmasq = nullptr;
-    }
+    m_dhcpServer.stop();
     netlab::resetMac();
 }
 
