@@ -12,7 +12,7 @@
 #include "app/Symbols.h"
 #include "app/TermsAgreementSheet.h"
 
-#include "FakeNetworkState.h"
+#include "FakeAppEnvironment.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,11 +32,7 @@ using MonitorRig = fakes::FakeNetworkState;
 
 AppEnvironment environment(const std::shared_ptr<platform::UserDefaults> &defaults, const MonitorRig &rig = {})
 {
-    AppEnvironment env;
-    env.defaults = defaults;
-    env.monitorReaders = rig.readers();
-    env.tools = rig.tools;
-    return env;
+    return fakes::appEnvironment(rig, defaults);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "app/CorvaneApp.h"
 #include "app/TermsAgreementSheet.h"
 
-#include "FakeNetworkState.h"
+#include "FakeAppEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,14 +38,10 @@ AppEnvironment sampleEnvironment(bool termsAccepted)
     state.setPrimary("en5", "192.0.2.1");
     state.wifi->names.insert("en0", "Venue AV");
 
-    AppEnvironment env;
     auto defaults = std::make_shared<platform::MemoryUserDefaults>();
     if (termsAccepted)
         defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
-    env.defaults = defaults;
-    env.monitorReaders = state.readers();
-    env.tools = state.tools;
-    return env;
+    return fakes::appEnvironment(state, defaults);
 }
 
 } // namespace
