@@ -44,6 +44,16 @@ SiteConnectionKind interfaceConnectionKind(const NetworkInterface &interface)
                                                                                  : SiteConnectionKind::wiFi;
 }
 
+// A new record with a fresh identity for the named site network.
+SiteProfile newProfile(const QString &name, const QString &networkName)
+{
+    SiteProfile p;
+    p.id = QUuid::createUuid();
+    p.name = name;
+    p.networkName = networkName;
+    return p;
+}
+
 QString targetKey(const QString &name, const QString &networkName)
 {
     return SiteStore::normalizedName(name) + QLatin1Char(':') + SiteStore::normalizedName(networkName);
@@ -277,10 +287,7 @@ SiteStore::Outcome SiteStore::save(const QString &name, const QString &networkNa
 
     const int index = indexOfKey(targetKey(siteName, network));
     if (index < 0) {
-        SiteProfile p;
-        p.id = QUuid::createUuid();
-        p.name = siteName;
-        p.networkName = network;
+        SiteProfile p = newProfile(siteName, network);
         p.location = trimmedText(location);
         p.branch = trimmedText(branch);
         p.area = trimmedText(area);
@@ -337,10 +344,7 @@ SiteStore::Outcome SiteStore::saveDiscovery(const QString &name, const QString &
 
     const int index = indexOfKey(targetKey(siteName, network));
     if (index < 0) {
-        SiteProfile p;
-        p.id = QUuid::createUuid();
-        p.name = siteName;
-        p.networkName = network;
+        SiteProfile p = newProfile(siteName, network);
         takeInterface(p);
         p.address = ipSettings ? ipSettings->address : interface.address;
         p.subnetMask = ipSettings ? ipSettings->subnetMask : interface.netmask;
@@ -439,10 +443,7 @@ SiteStore::ImportResult SiteStore::importSpreadsheetNetworks(const QList<Spreads
         keys.insert(p.networkKey());
     int count = 0;
     for (const SpreadsheetNetwork &network : networks) {
-        SiteProfile p;
-        p.id = QUuid::createUuid();
-        p.name = network.site;
-        p.networkName = network.name;
+        SiteProfile p = newProfile(network.site, network.name);
         p.subnetMask = network.mask;
         p.router = network.gateway;
         p.updatedAt = at;
