@@ -1,5 +1,7 @@
 #include "network-config/HelperAuthorization.h"
 
+#include "network-config/LineChannel.h"
+
 #include "network-config/PrivilegedRequest.h"
 
 #include <QCoreApplication>
@@ -27,41 +29,7 @@ struct HelperRef final : AuthorizationOpaqueRef {
     pid_t helper = 0; // the launcher's pid (pkexec execs the helper in place)
     int socket = -1;
     bool granted = false;
-    QByteArray buffered;
-
-    // One line from the helper, without its line end; false at end of stream.
-    bool readLine(QByteArray &line)
-    {
-        for (;;) {
-            const qsizetype end = buffered.indexOf('\n');
-            if (end >= 0) {
-                line = buffered.left(end);
-                buffered.remove(0, end + 1);
-                return true;
-            }
-            char chunk[4096];
-            const ssize_t got = ::read(socket, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            buffered.append(chunk, got);
-        }
-    }
-
-    bool writeAll(const QByteArray &data)
-    {
-        qsizetype done = 0;
-        while (done < data.size()) {
-            const ssize_t sent = ::send(socket, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR)
-                continue;
-            if (sent <= 0)
-                return false;
-            done += sent;
-        }
-        return true;
-    }
+    LineChannel channel;
 
     // Closing our end is the helper's signal to exit; then reap exactly it.
     int stop()
@@ -142,11 +110,12 @@ OSStatus HelperAuthorization::copyRights(AuthorizationRef authorization, const c
     }
     ref->helper = pid;
     ref->socket = pair[0];
+    ref->channel.setDescriptors(pair[0], pair[0]);
 
     // The helper says "ready" once it runs as root; otherwise the launcher
     // ends, and its status tells a dismissed prompt from a refusal.
     QByteArray line;
-    if (ref->readLine(line) && line == "ready") {
+    if (ref->channel.readLine(line) && line == "ready") {
         ref->granted = true;
         return errAuthorizationSuccess;
     }
@@ -174,7 +143,7 @@ OSStatus HelperAuthorization::executeWithPrivileges(AuthorizationRef authorizati
         request.append(QString::fromUtf8(*argument));
     QByteArray line;
     std::optional<PrivilegedRequest::Reply> reply;
-    if (ref->writeAll(PrivilegedRequest::encodeRequest(request)) && ref->readLine(line))
+    if (ref->channel.writeAll(PrivilegedRequest::encodeRequest(request)) && ref->channel.readLine(line))
         reply = PrivilegedRequest::decodeReply(line);
     if (!reply) {
         ref->stop(); // the helper is gone or confused: rights are lost

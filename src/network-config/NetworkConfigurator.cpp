@@ -17,6 +17,16 @@ using authorization::OSStatus;
 
 namespace {
 
+// Stores a published value and announces it, only when it changes.
+template <typename T>
+void publish(NetworkConfigurator *owner, T &member, const T &value, void (NetworkConfigurator::*changed)())
+{
+    if (member == value)
+        return;
+    member = value;
+    emit (owner->*changed)();
+}
+
 const QString notAuthorizedSentence = QStringLiteral("macOS did not authorize network changes.");
 const QString restoreRefusedSentence = QStringLiteral("The previous network mode could not be restored automatically.");
 const QString empty = QStringLiteral("Empty");
@@ -83,10 +93,7 @@ NetworkConfigurator::~NetworkConfigurator()
 
 void NetworkConfigurator::setSelectedServiceID(const QString &id)
 {
-    if (m_selectedServiceID == id)
-        return;
-    m_selectedServiceID = id;
-    emit selectedServiceIDChanged();
+    publish(this, m_selectedServiceID, id, &NetworkConfigurator::selectedServiceIDChanged);
 }
 
 std::optional<NetworkService> NetworkConfigurator::selectedService() const
@@ -496,66 +503,42 @@ std::optional<ConfigurationError> NetworkConfigurator::runPrivileged(const QList
 
 void NetworkConfigurator::setServices(const QList<NetworkService> &services)
 {
-    if (m_services == services)
-        return;
-    m_services = services;
-    emit servicesChanged();
+    publish(this, m_services, services, &NetworkConfigurator::servicesChanged);
 }
 
 void NetworkConfigurator::setCurrentSnapshot(const std::optional<NetworkSnapshot> &snapshot)
 {
-    if (m_currentSnapshot == snapshot)
-        return;
-    m_currentSnapshot = snapshot;
-    emit currentSnapshotChanged();
+    publish(this, m_currentSnapshot, snapshot, &NetworkConfigurator::currentSnapshotChanged);
 }
 
 void NetworkConfigurator::setRollbackSnapshots(const QMap<QString, NetworkSnapshot> &rollbacks)
 {
     // Every assignment is written to the store, changed or not.
     RollbackStore::save(*m_defaults, rollbacks);
-    if (m_rollbackSnapshots == rollbacks)
-        return;
-    m_rollbackSnapshots = rollbacks;
-    emit rollbackSnapshotsChanged();
+    publish(this, m_rollbackSnapshots, rollbacks, &NetworkConfigurator::rollbackSnapshotsChanged);
 }
 
 void NetworkConfigurator::setWorking(bool working)
 {
-    if (m_isWorking == working)
-        return;
-    m_isWorking = working;
-    emit isWorkingChanged();
+    publish(this, m_isWorking, working, &NetworkConfigurator::isWorkingChanged);
 }
 
 void NetworkConfigurator::setStatusMessage(const std::optional<QString> &message)
 {
-    if (m_statusMessage == message)
-        return;
-    m_statusMessage = message;
-    emit statusMessageChanged();
+    publish(this, m_statusMessage, message, &NetworkConfigurator::statusMessageChanged);
 }
 
 void NetworkConfigurator::setErrorMessage(const std::optional<QString> &message)
 {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    emit errorMessageChanged();
+    publish(this, m_errorMessage, message, &NetworkConfigurator::errorMessageChanged);
 }
 
 void NetworkConfigurator::setAuthorized(bool authorized)
 {
-    if (m_isNetworkChangesAuthorized == authorized)
-        return;
-    m_isNetworkChangesAuthorized = authorized;
-    emit isNetworkChangesAuthorizedChanged();
+    publish(this, m_isNetworkChangesAuthorized, authorized, &NetworkConfigurator::isNetworkChangesAuthorizedChanged);
 }
 
 void NetworkConfigurator::setAuthorizationMessage(const std::optional<QString> &message)
 {
-    if (m_authorizationMessage == message)
-        return;
-    m_authorizationMessage = message;
-    emit authorizationMessageChanged();
+    publish(this, m_authorizationMessage, message, &NetworkConfigurator::authorizationMessageChanged);
 }

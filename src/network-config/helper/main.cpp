@@ -5,6 +5,7 @@
 // (the rights were freed or the app quit).
 
 #include "network-config/Authorization.h"
+#include "network-config/LineChannel.h"
 #include "network-config/NetworkSetupReader.h"
 #include "network-config/PrivilegedRequest.h"
 #include "platform/ToolRunner.h"
@@ -15,51 +16,20 @@
 #include <csignal>
 #include <unistd.h>
 
-namespace {
-
-bool writeLine(const QByteArray &line)
-{
-    qsizetype done = 0;
-    while (done < line.size()) {
-        const ssize_t written = ::write(STDOUT_FILENO, line.constData() + done, size_t(line.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     if (geteuid() != 0)
         return 1;
-    if (!writeLine("ready\n"))
+    LineChannel channel(STDIN_FILENO, STDOUT_FILENO);
+    if (!channel.writeAll("ready\n"))
         return 1;
 
     const auto runner = std::make_shared<platform::ProcessToolRunner>();
     const NetworkSetupReader reader(runner);
-    QByteArray buffered;
-    for (;;) {
-        const qsizetype end = buffered.indexOf('\n');
-        if (end < 0) {
-            char chunk[4096];
-            const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return 0;
-            buffered.append(chunk, got);
-            continue;
-        }
-        const QByteArray line = buffered.left(end);
-        buffered.remove(0, end + 1);
-
+    QByteArray line;
+    while (channel.readLine(line)) {
         PrivilegedRequest::Reply reply;
         reply.status = authorization::errAuthorizationToolExecuteFailure;
         const std::optional<QStringList> request = PrivilegedRequest::decodeRequest(line);
@@ -74,7 +44,8 @@ int main(int argc, char **argv)
                 }
             }
         }
-        if (!writeLine(PrivilegedRequest::encodeReply(reply)))
+        if (!channel.writeAll(PrivilegedRequest::encodeReply(reply)))
             return 0;
     }
+    return 0;
 }

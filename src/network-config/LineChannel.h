@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+
+// One end of the app-helper socket pair: whole lines out, whole lines in.
+// Both descriptors must be sockets.
+// Interrupted calls are retried; a closed peer ends the stream.
+class LineChannel {
+public:
+    explicit LineChannel(int readFd = -1, int writeFd = -1) : m_readFd(readFd), m_writeFd(writeFd) {}
+
+    void setDescriptors(int readFd, int writeFd)
+    {
+        m_readFd = readFd;
+        m_writeFd = writeFd;
+        m_buffered.clear();
+    }
+    // The next line without its line end; false at end of stream or error.
+    bool readLine(QByteArray &line);
+    // Writes all of data; false when the peer is gone.
+    bool writeAll(const QByteArray &data);
+
+private:
+    int m_readFd;
+    int m_writeFd;
+    QByteArray m_buffered;
+};
