@@ -43,9 +43,4 @@ QString HostPaths::resolveTool(const QString &macPath)
     return macPath;
 }
 
-QString HostPaths::resolveSystemFile(const QString &macPath)
-{
-    return hostRoot() + QStringLiteral("/state") + macPath;
-}
-
 } // namespace platform

@@ -4,9 +4,8 @@
 
 namespace platform {
 
-// Maps the Mac paths the system uses to this host. A tool path maps to our
-// stand-in when one is installed under the host-tools root, otherwise to
-// itself; system files map into the host state folder.
+// Maps the Mac tool paths the system uses to this host: to our stand-in when
+// one is installed under the host-tools root, otherwise to the path itself.
 class HostPaths {
 public:
     // Root of the stand-in tree (build/host in a build tree).
@@ -15,7 +14,6 @@ public:
     static void setHostRoot(const QString &root);
 
     static QString resolveTool(const QString &macPath);
-    static QString resolveSystemFile(const QString &macPath);
 };
 
 } // namespace platform
