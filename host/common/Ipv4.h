@@ -1,19 +1,18 @@
 #pragma once
 
+#include "platform/Ipv4.h"
+
 #include <QString>
 
 #include <optional>
 
+// Text-level shorthands over the shared IPv4 module for the stand-ins.
 namespace standin {
 
-// Strict dotted quad: four pieces of 1-3 ASCII digits, each 0-255.
-bool isDottedQuad(const QString &text);
-// The address as a host-order number, or nothing when not a dotted quad.
-std::optional<quint32> parseIpv4(const QString &text);
-QString ipv4Text(quint32 address);
+// Strict dotted quad (see platform::ipv4::strictValue).
+inline bool isDottedQuad(const QString &text) { return platform::ipv4::strictValue(text).has_value(); }
 
-// Prefix length of a contiguous mask ("255.255.252.0" -> 22); nothing when
-// the text is no dotted quad or its bits are not contiguous.
+// Prefix length of a contiguous mask given as a strict dotted quad.
 std::optional<int> prefixFromMask(const QString &mask);
 QString maskFromPrefix(int prefix);        // 24 -> "255.255.255.0"
 QString hexMaskFromPrefix(int prefix);     // 24 -> "0xffffff00"

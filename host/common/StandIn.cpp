@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSaveFile>
 
 namespace standin {
@@ -44,32 +43,11 @@ bool writeStateFile(const QString &fileName, const QByteArray &bytes)
     return QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
-ProgramResult runProgram(const QString &program, const QStringList &arguments, int timeoutMs)
+ToolResult runIp(const QStringList &arguments)
 {
-    ProgramResult result;
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted(timeoutMs)) {
-        result.standardError = process.errorString().toLocal8Bit();
-        return result;
-    }
-    result.started = true;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        result.standardError = "timed out";
-        return result;
-    }
-    result.standardOutput = process.readAllStandardOutput();
-    result.standardError = process.readAllStandardError();
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return result;
-}
-
-ProgramResult runIp(const QStringList &arguments)
-{
-    return runProgram(QStringLiteral("ip"), arguments);
+    platform::RunOptions options;
+    options.timeoutMs = 20000;
+    return runProgram(QStringLiteral("ip"), arguments, options);
 }
 
 } // namespace standin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ProgramRunner.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,18 +20,10 @@ bool ensureStateFolder();
 // as an ordinary user while changes run as root.
 bool writeStateFile(const QString &fileName, const QByteArray &bytes);
 
-struct ProgramResult {
-    bool started = false;
-    int exitCode = -1;
-    QByteArray standardOutput;
-    QByteArray standardError;
-    bool succeeded() const { return started && exitCode == 0; }
-};
+using platform::ToolResult;
+using platform::runProgram;
 
-// Runs a program with an argument list (never through a shell) and waits for
-// it; a run that outlasts timeoutMs is killed and fails.
-ProgramResult runProgram(const QString &program, const QStringList &arguments, int timeoutMs = 20000);
 // `ip` from iproute2.
-ProgramResult runIp(const QStringList &arguments);
+ToolResult runIp(const QStringList &arguments);
 
 } // namespace standin

@@ -10,6 +10,8 @@
 #include "ServiceState.h"
 #include "StandIn.h"
 
+#include "platform/RouteTable.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -72,7 +74,7 @@ void requireRoot(const QString &verb)
 
 void ip(const QStringList &arguments)
 {
-    const ProgramResult result = runIp(arguments);
+    const ToolResult result = runIp(arguments);
     if (!result.succeeded()) {
         const QString why = QString::fromLocal8Bit(result.standardError).trimmed();
         fail(QStringLiteral("ip %1 failed: %2").arg(arguments.join(u' '), why.isEmpty() ? QStringLiteral("unknown error") : why));
@@ -82,35 +84,14 @@ void ip(const QStringList &arguments)
 // Router of the default route through this device, lowest metric first.
 QString defaultRouter(const QString &device)
 {
-    QFile file(QStringLiteral("/proc/net/route"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString best;
-    long bestMetric = -1;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-        if (fields.size() < 8 || QString::fromLocal8Bit(fields.at(0)) != device)
-            continue;
-        if (fields.at(1) != "00000000" || fields.at(7) != "00000000")
-            continue;
-        bool ok = false;
-        const quint32 gateway = fields.at(2).toUInt(&ok, 16); // network byte order, read on a little-endian host
-        if (!ok || gateway == 0)
-            continue;
-        const long metric = fields.at(6).toLong();
-        if (bestMetric < 0 || metric < bestMetric) {
-            bestMetric = metric;
-            best = ipv4Text(ntohl(gateway));
-        }
-    }
-    return best;
+    const quint32 router = platform::lowestMetricDefault(platform::readRouteTable(), device).router();
+    return router ? platform::ipv4::text(router) : QString();
 }
 
 // An address with a finite lifetime was handed out by some DHCP client.
 bool addressIsLeased(const QString &device)
 {
-    const ProgramResult result = runIp({QStringLiteral("-j"), QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("show"), QStringLiteral("dev"), device});
+    const ToolResult result = runIp({QStringLiteral("-j"), QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("show"), QStringLiteral("dev"), device});
     const QJsonArray links = QJsonDocument::fromJson(result.standardOutput).array();
     for (const QJsonValue &link : links) {
         for (const QJsonValue &address : link.toObject().value(QStringLiteral("addr_info")).toArray()) {

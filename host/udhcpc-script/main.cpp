@@ -22,7 +22,7 @@ int main(int argc, char **argv)
         lease.insert(key, environment.value(key));
     int status = 0;
     for (const QStringList &command : standin::leaseCommands(QString::fromLocal8Bit(argv[1]), lease)) {
-        const standin::ProgramResult result = standin::runIp(command);
+        const standin::ToolResult result = standin::runIp(command);
         if (!result.succeeded()) {
             std::fprintf(stderr, "corvane-udhcpc-script: ip %s: %s\n", command.join(u' ').toLocal8Bit().constData(),
                          result.standardError.trimmed().constData());

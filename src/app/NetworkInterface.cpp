@@ -1,25 +1,9 @@
 #include "NetworkInterface.h"
 
+#include "platform/Ipv4.h"
+
 #include <QHashFunctions>
 #include <QStringList>
-
-namespace {
-
-// Pieces of a dotted text that read as 0...255, empty pieces dropped.
-QList<unsigned> readableOctets(const QString &text)
-{
-    QList<unsigned> octets;
-    const QStringList pieces = text.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    for (const QString &piece : pieces) {
-        bool ok = false;
-        const unsigned value = piece.toUInt(&ok, 10);
-        if (ok && value <= 255)
-            octets.append(value);
-    }
-    return octets;
-}
-
-} // namespace
 
 bool NetworkInterface::isWiFiPort(const std::optional<QString> &hardwarePort, const QString &name)
 {
@@ -39,8 +23,8 @@ bool NetworkInterface::isWiFi() const
 
 QString NetworkInterface::networkAddress() const
 {
-    const QList<unsigned> a = readableOctets(address);
-    const QList<unsigned> m = readableOctets(netmask);
+    const QList<std::uint32_t> a = platform::ipv4::readableOctets(address);
+    const QList<std::uint32_t> m = platform::ipv4::readableOctets(netmask);
     if (a.size() != 4 || m.size() != 4)
         return address;
     QStringList parts;

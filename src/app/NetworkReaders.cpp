@@ -1,5 +1,7 @@
 #include "NetworkReaders.h"
 
+#include "platform/Ipv4.h"
+
 #include "platform/Text.h"
 
 #include <QRegularExpression>
@@ -42,12 +44,8 @@ NetworkReaders::NetworkReaders(std::shared_ptr<platform::ToolRunner> runner,
 int NetworkReaders::prefixLength(const QString &netmask)
 {
     int bits = 0;
-    for (const QString &piece : netmask.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const unsigned value = piece.toUInt(&ok, 10);
-        if (ok && value <= 255)
-            bits += std::popcount(value);
-    }
+    for (const std::uint32_t octet : platform::ipv4::readableOctets(netmask))
+        bits += std::popcount(octet);
     return bits;
 }
 

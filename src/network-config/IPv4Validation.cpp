@@ -1,58 +1,15 @@
 #include "network-config/IPv4Validation.h"
 
-namespace {
-
-// One piece of a dotted quad: optional single sign, then ASCII digits only.
-std::optional<int> pieceValue(QStringView piece)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (!piece.isEmpty() && (piece[0] == QLatin1Char('+') || piece[0] == QLatin1Char('-'))) {
-        negative = piece[0] == QLatin1Char('-');
-        i = 1;
-    }
-    if (i >= piece.size())
-        return std::nullopt;
-    long long value = 0;
-    for (; i < piece.size(); ++i) {
-        const QChar c = piece[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > 255)
-            return std::nullopt; // also caps the loop on very long digit runs
-    }
-    if (negative)
-        value = -value;
-    if (value < 0 || value > 255)
-        return std::nullopt;
-    return int(value);
-}
-
-} // namespace
+#include "platform/Ipv4.h"
 
 std::optional<std::uint32_t> IPv4Validation::ipv4Value(const QString &text)
 {
-    const QList<QStringView> pieces = QStringView(text).split(QLatin1Char('.'));
-    if (pieces.size() != 4)
-        return std::nullopt;
-    std::uint32_t result = 0;
-    for (const QStringView piece : pieces) {
-        const std::optional<int> value = pieceValue(piece);
-        if (!value)
-            return std::nullopt;
-        result = (result << 8) | std::uint32_t(*value);
-    }
-    return result;
+    return platform::ipv4::signedValue(text);
 }
 
 QString IPv4Validation::dottedText(std::uint32_t value)
 {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg((value >> 24) & 0xFF)
-        .arg((value >> 16) & 0xFF)
-        .arg((value >> 8) & 0xFF)
-        .arg(value & 0xFF);
+    return platform::ipv4::text(value);
 }
 
 std::optional<QString> IPv4Validation::canonical(const QString &text)

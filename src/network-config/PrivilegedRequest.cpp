@@ -1,21 +1,11 @@
 #include "network-config/PrivilegedRequest.h"
 
-#include "network-config/IPv4Validation.h"
 #include "network-config/NetworkSetupReader.h"
+#include "platform/Ipv4.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-namespace {
-
-bool isCanonicalQuad(const QString &text)
-{
-    const std::optional<QString> canonical = IPv4Validation::canonical(text);
-    return canonical && *canonical == text;
-}
-
-} // namespace
 
 std::optional<QString> PrivilegedRequest::refusal(const QStringList &request, const QList<NetworkService> &services)
 {
@@ -36,7 +26,7 @@ std::optional<QString> PrivilegedRequest::refusal(const QStringList &request, co
         if (values.size() != 3)
             return QStringLiteral("-setmanual takes address, subnet mask and router");
         for (const QString &value : values) {
-            if (!isCanonicalQuad(value))
+            if (!platform::ipv4::isCanonical(value))
                 return QStringLiteral("not a plain dotted quad");
         }
     } else if (verb == QLatin1String("-setdnsservers")) {
@@ -44,7 +34,7 @@ std::optional<QString> PrivilegedRequest::refusal(const QStringList &request, co
             return QStringLiteral("-setdnsservers needs servers or Empty");
         if (!(values.size() == 1 && values[0] == QLatin1String("Empty"))) {
             for (const QString &value : values) {
-                if (!isCanonicalQuad(value))
+                if (!platform::ipv4::isCanonical(value))
                     return QStringLiteral("not a plain dotted quad");
             }
         }

@@ -2,48 +2,15 @@
 
 #include "HostPaths.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 
 namespace platform {
 
 ToolResult ProcessToolRunner::run(const QString &program, const QStringList &arguments, int timeoutMs)
 {
-    ToolResult result;
-    QProcess process;
-    process.setProgram(HostPaths::resolveTool(program));
-    process.setArguments(arguments);
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(5000)) {
-        result.started = false;
-        return result;
-    }
-    result.started = true;
-    process.closeWriteChannel();
-
-    // Drain both pipes while waiting so a tool that prints more than a pipe
-    // holds never blocks, and give up once the deadline passes.
-    QElapsedTimer clock;
-    clock.start();
-    while (process.state() != QProcess::NotRunning) {
-        const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0) {
-            result.timedOut = true;
-            process.kill();
-            process.waitForFinished(2000);
-            break;
-        }
-        process.waitForReadyRead(int(std::min<qint64>(left, 100)));
-        result.standardOutput += process.readAllStandardOutput();
-        result.standardError += process.readAllStandardError();
-    }
-    result.standardOutput += process.readAllStandardOutput();
-    result.standardError += process.readAllStandardError();
-    if (!result.timedOut) {
-        result.crashed = process.exitStatus() == QProcess::CrashExit;
-        result.exitCode = process.exitCode();
-    }
-    return result;
+    RunOptions options;
+    options.timeoutMs = timeoutMs;
+    return runProgram(HostPaths::resolveTool(program), arguments, options);
 }
 
 std::shared_ptr<ToolRunner> defaultToolRunner()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramRunner.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -11,19 +13,6 @@
 class QProcess;
 
 namespace platform {
-
-// Outcome of one run of a command-line tool.
-struct ToolResult {
-    bool started = false;     // the program could be launched at all
-    bool timedOut = false;    // killed after the timeout
-    bool crashed = false;     // ended by a signal
-    int exitCode = -1;
-    QByteArray standardOutput;
-    QByteArray standardError;
-
-    // True only for a tool that started, ran to its end and exited with 0.
-    bool succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }
-};
 
 // Runs a tool with an argument list (never through a shell). The program is
 // given by its Mac path; implementations map it to this host (see HostPaths).

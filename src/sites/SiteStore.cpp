@@ -1,5 +1,7 @@
 #include "sites/SiteStore.h"
 
+#include "platform/Ipv4.h"
+
 #include "sites/SiteBackup.h"
 #include "sites/SiteJson.h"
 
@@ -76,29 +78,6 @@ bool isAlphabeticSymbol(char32_t c)
         || (c >= 0x1F170 && c <= 0x1F189);
 }
 
-// One piece of an address text: digits 0...255 with an optional "+", or
-// "-" before a zero value.
-std::optional<quint32> octetValue(QStringView piece)
-{
-    bool negative = false;
-    if (piece.startsWith(QLatin1Char('+')) || piece.startsWith(QLatin1Char('-'))) {
-        negative = piece.front() == QLatin1Char('-');
-        piece = piece.sliced(1);
-    }
-    if (piece.isEmpty())
-        return std::nullopt;
-    quint32 value = 0;
-    for (const QChar c : piece) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + quint32(c.unicode() - '0');
-        if (value > 255)
-            return std::nullopt;
-    }
-    if (negative && value != 0)
-        return std::nullopt;
-    return value;
-}
 
 // Qt orders the C locale (LANG unset) by raw code units, case-sensitively in
 // its sort keys, so "Éclair" would follow "zulu" and "LOBBY" precede "alpha".
@@ -157,12 +136,7 @@ QString SiteStore::normalizedName(const QString &text)
 
 quint32 SiteStore::addressValue(const QString &text)
 {
-    quint32 value = 0;
-    for (const QStringView piece : QStringView(text).split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
-        if (const auto octet = octetValue(piece))
-            value = (value << 8) | *octet;
-    }
-    return value;
+    return platform::ipv4::foldedValue(text);
 }
 
 int SiteStore::siteCount() const

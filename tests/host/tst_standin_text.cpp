@@ -18,8 +18,6 @@ class StandInTextTest : public QObject {
 private slots:
     void masks_data();
     void masks();
-    void dottedQuads_data();
-    void dottedQuads();
     void flags_data();
     void flags();
     void media_data();
@@ -82,28 +80,6 @@ void StandInTextTest::masks()
         QCOMPARE(standin::maskFromPrefix(prefix), mask);
         QCOMPARE(standin::hexMaskFromPrefix(prefix), hex);
     }
-}
-
-void StandInTextTest::dottedQuads_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
-    QTest::newRow("plain") << "192.0.2.10" << true;
-    QTest::newRow("zeros") << "0.0.0.0" << true;
-    QTest::newRow("256") << "256.1.1.1" << false;
-    QTest::newRow("empty piece") << "1..2.3" << false;
-    QTest::newRow("five") << "1.2.3.4.5" << false;
-    QTest::newRow("sign") << "+1.2.3.4" << false;
-    QTest::newRow("option-like") << "-1.2.3.4" << false;
-    QTest::newRow("blank") << " 1.2.3.4" << false;
-    QTest::newRow("long piece") << "0001.2.3.4" << false;
-}
-
-void StandInTextTest::dottedQuads()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, valid);
-    QCOMPARE(standin::isDottedQuad(text), valid);
 }
 
 void StandInTextTest::flags_data()

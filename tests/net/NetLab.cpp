@@ -1,5 +1,7 @@
 #include "NetLab.h"
 
+#include "platform/ProgramRunner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -32,23 +34,11 @@ struct Outcome {
 
 Outcome run(const QString &program, const QStringList &args, int timeoutMs = 30000)
 {
-    QProcess process;
-    process.start(program, args);
-    Outcome outcome;
-    if (!process.waitForStarted(timeoutMs)) {
-        outcome.err = process.errorString().toUtf8();
-        return outcome;
-    }
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        outcome.err = "timed out";
-        return outcome;
-    }
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    outcome.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return outcome;
+    platform::RunOptions options;
+    options.timeoutMs = timeoutMs;
+    const platform::ToolResult result = platform::runProgram(program, args, options);
+    return Outcome{result.succeeded(), result.standardOutput,
+                   result.timedOut ? QByteArray("timed out") : result.standardError};
 }
 
 bool runLogged(const QString &program, const QStringList &args)

@@ -1,0 +1,49 @@
+#include "FieldLinks.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+bool FieldLinks::hasFieldName(const QString &linkName)
+{
+    if (linkName.size() < 3 || !linkName.startsWith(QLatin1String("en")))
+        return false;
+    for (qsizetype i = 2; i < linkName.size(); ++i) {
+        if (linkName[i] < QLatin1Char('0') || linkName[i] > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+SysfsFieldLinks::SysfsFieldLinks(QString sysfsRoot)
+    : m_root(std::move(sysfsRoot))
+{
+}
+
+FieldLinks::Kind SysfsFieldLinks::kind(const QString &linkName) const
+{
+    // A name is one path segment; anything else cannot be a link.
+    if (linkName.isEmpty() || linkName.contains(QLatin1Char('/')) || linkName == QLatin1String(".")
+        || linkName == QLatin1String(".."))
+        return Kind::none;
+    const QString folder = m_root + QLatin1Char('/') + linkName;
+    const bool wireless = QFileInfo::exists(folder + QLatin1String("/wireless"))
+        || QFileInfo::exists(folder + QLatin1String("/phy80211"));
+    if (hasFieldName(linkName))
+        return wireless ? Kind::wifi : Kind::ethernet;
+    if (!QFileInfo::exists(folder + QLatin1String("/device")))
+        return Kind::none;
+    QFile type(folder + QLatin1String("/type"));
+    if (!type.open(QIODevice::ReadOnly) || type.read(16).trimmed() != "1")
+        return Kind::none;
+    return wireless ? Kind::wifi : Kind::ethernet;
+}
+
+std::shared_ptr<FieldLinks> defaultFieldLinks()
+{
+    static const std::shared_ptr<FieldLinks> links = std::make_shared<SysfsFieldLinks>();
+    return links;
+}
+
+} // namespace platform

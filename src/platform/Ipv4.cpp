@@ -1,0 +1,139 @@
+#include "Ipv4.h"
+
+#include <bit>
+
+namespace platform::ipv4 {
+
+namespace {
+
+// ASCII digits only, 0-255; also bounds the work on very long digit runs.
+std::optional<std::uint32_t> octet(QStringView piece)
+{
+    if (piece.isEmpty())
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (const QChar c : piece) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + std::uint32_t(c.unicode() - '0');
+        if (value > 255)
+            return std::nullopt;
+    }
+    return value;
+}
+
+// As a decimal number reads: an optional "+", or "-" before a zero value.
+std::optional<std::uint32_t> signedOctet(QStringView piece)
+{
+    bool negative = false;
+    if (!piece.isEmpty() && (piece.front() == QLatin1Char('+') || piece.front() == QLatin1Char('-'))) {
+        negative = piece.front() == QLatin1Char('-');
+        piece = piece.sliced(1);
+    }
+    const std::optional<std::uint32_t> value = octet(piece);
+    if (!value || (negative && *value != 0))
+        return std::nullopt;
+    return value;
+}
+
+template<typename Piece>
+std::optional<std::uint32_t> fourPieces(QStringView text, Piece piece)
+{
+    std::uint32_t value = 0;
+    int count = 0;
+    for (const QStringView part : text.split(QLatin1Char('.'))) {
+        if (++count > 4)
+            return std::nullopt;
+        const std::optional<std::uint32_t> o = piece(part);
+        if (!o)
+            return std::nullopt;
+        value = (value << 8) | *o;
+    }
+    if (count != 4)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<std::uint32_t> strictValue(QStringView text)
+{
+    return fourPieces(text, octet);
+}
+
+bool isCanonical(QStringView text)
+{
+    return fourPieces(text, [](QStringView piece) -> std::optional<std::uint32_t> {
+               if (piece.size() > 1 && piece.front() == QLatin1Char('0'))
+                   return std::nullopt;
+               return octet(piece);
+           })
+        .has_value();
+}
+
+std::optional<std::uint32_t> signedValue(QStringView text)
+{
+    return fourPieces(text, signedOctet);
+}
+
+std::optional<std::uint32_t> lenientValue(QStringView text)
+{
+    const QList<std::uint32_t> octets = readableOctets(text);
+    if (octets.size() != 4)
+        return std::nullopt;
+    return (octets[0] << 24) | (octets[1] << 16) | (octets[2] << 8) | octets[3];
+}
+
+QList<std::uint32_t> readableOctets(QStringView text)
+{
+    QList<std::uint32_t> octets;
+    for (const QStringView piece : text.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        if (const std::optional<std::uint32_t> o = signedOctet(piece))
+            octets.append(*o);
+    }
+    return octets;
+}
+
+std::uint32_t foldedValue(QStringView text)
+{
+    std::uint32_t value = 0;
+    for (const std::uint32_t o : readableOctets(text))
+        value = (value << 8) | o;
+    return value;
+}
+
+QString text(std::uint32_t value)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(value >> 24)
+        .arg((value >> 16) & 0xff)
+        .arg((value >> 8) & 0xff)
+        .arg(value & 0xff);
+}
+
+std::optional<QString> canonical(QStringView t)
+{
+    const std::optional<std::uint32_t> value = strictValue(t);
+    if (!value)
+        return std::nullopt;
+    return text(*value);
+}
+
+std::uint32_t maskFromPrefix(int prefix)
+{
+    if (prefix <= 0)
+        return 0;
+    if (prefix >= 32)
+        return 0xffffffffu;
+    return ~((std::uint32_t(1) << (32 - prefix)) - 1);
+}
+
+std::optional<int> prefixFromMask(std::uint32_t mask)
+{
+    const int prefix = std::countl_one(mask);
+    if (maskFromPrefix(prefix) != mask)
+        return std::nullopt;
+    return prefix;
+}
+
+} // namespace platform::ipv4

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+// IPv4 address text and numbers. Each reading below is a rule some part of
+// the system relies on; they differ on purpose, so pick by name. Values are
+// host order, the first piece most significant.
+namespace platform::ipv4 {
+
+// Exactly four "."-separated pieces of ASCII digits, each 0-255; leading
+// zeros are allowed and mean nothing ("010" is 10).
+std::optional<std::uint32_t> strictValue(QStringView text);
+
+// A strict dotted quad written without leading zeros: what may be handed to
+// a tool (iproute2 reads "010" as octal, dnsmasq refuses it).
+bool isCanonical(QStringView text);
+
+// The configuration reading: exactly four pieces, each an optional single
+// "+" or "-" followed by ASCII digits, with a value of 0-255 ("-0" is 0).
+std::optional<std::uint32_t> signedValue(QStringView text);
+
+// The octets of a dotted text that read as numbers 0-255 (digits, an
+// optional "+", or "-" before zero), empty pieces dropped and unreadable
+// pieces skipped; any number of them.
+QList<std::uint32_t> readableOctets(QStringView text);
+
+// The lenient reading of typed scan ranges: exactly four readable octets
+// ("10..0.1.2" is 10.0.1.2, "1.2.x.3.4" is 1.2.3.4).
+std::optional<std::uint32_t> lenientValue(QStringView text);
+
+// The site store's ordering value: the readable octets folded into 32 bits,
+// so only the last four count; 0 when there is none.
+std::uint32_t foldedValue(QStringView text);
+
+// Plain dotted decimal, no leading zeros.
+QString text(std::uint32_t value);
+
+// The canonical text of a strict dotted quad, or none.
+std::optional<QString> canonical(QStringView text);
+
+// Mask with the first prefix bits set (0-32; outside that range clamped).
+std::uint32_t maskFromPrefix(int prefix);
+// Prefix length of a contiguous mask, none when its ones are not contiguous.
+std::optional<int> prefixFromMask(std::uint32_t mask);
+inline bool isContiguousMask(std::uint32_t mask) { return prefixFromMask(mask).has_value(); }
+
+inline std::uint32_t networkAddress(std::uint32_t address, std::uint32_t mask) { return address & mask; }
+inline std::uint32_t broadcastAddress(std::uint32_t address, std::uint32_t mask) { return address | ~mask; }
+
+} // namespace platform::ipv4

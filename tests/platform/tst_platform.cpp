@@ -1,0 +1,197 @@
+#include "platform/FieldLinks.h"
+#include "platform/Ipv4.h"
+#include "platform/RouteTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace platform;
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ipv4Readings_data();
+    void ipv4Readings();
+    void ipv4Masks();
+    void fieldLinks_data();
+    void fieldLinks();
+    void routeTable();
+};
+
+// One row per text; each column is what one named reading gives (-1: none).
+void PlatformTest::ipv4Readings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("strict");
+    QTest::addColumn<qint64>("validation");
+    QTest::addColumn<qint64>("lenient");
+    QTest::addColumn<qint64>("folded");
+    QTest::addColumn<bool>("canonical");
+
+    const qint64 none = -1;
+    const qint64 a = 0xC0A8010A; // 192.168.1.10
+    QTest::newRow("plain") << "192.168.1.10" << a << a << a << a << true;
+    QTest::newRow("leading zeros") << "192.168.001.010" << a << a << a << a << false;
+    QTest::newRow("long zero run") << "0192.168.1.10" << a << a << a << a << false;
+    QTest::newRow("zero") << "0.0.0.0" << qint64(0) << qint64(0) << qint64(0) << qint64(0) << true;
+    QTest::newRow("plus sign") << "+192.168.1.10" << none << a << a << a << false;
+    QTest::newRow("minus zero") << "192.168.1.-0" << none << qint64(0xC0A80100) << qint64(0xC0A80100)
+                                << qint64(0xC0A80100) << false;
+    QTest::newRow("option-like") << "-1.2.3.4" << none << none << none << qint64(0x020304) << false;
+    QTest::newRow("three pieces") << "10.0.0" << none << none << none << qint64(0x0A0000) << false;
+    QTest::newRow("five pieces") << "1.2.3.4.5" << none << none << none << qint64(0x02030405) << false;
+    QTest::newRow("doubled dot") << "10..0.1.2" << none << none << qint64(0x0A000102) << qint64(0x0A000102)
+                                 << false;
+    QTest::newRow("letter piece") << "192.168.1.x.5" << none << none << qint64(0xC0A80105)
+                                  << qint64(0xC0A80105) << false;
+    QTest::newRow("over 255") << "192.168.1.300" << none << none << none << qint64(0xC0A801) << false;
+    QTest::newRow("blank") << " 1.2.3.4" << none << none << none << qint64(0x020304) << false;
+    QTest::newRow("trailing dot") << "1.2.3.4." << none << none << qint64(0x01020304) << qint64(0x01020304)
+                                  << false;
+    QTest::newRow("empty") << "" << none << none << none << qint64(0) << false;
+    QTest::newRow("name") << "printer" << none << none << none << qint64(0) << false;
+    QTest::newRow("arabic digits") << QString::fromUtf8("١.2.3.4") << none << none << none
+                                   << qint64(0x020304) << false;
+    QTest::newRow("huge piece") << "99999999999999999999.1.1.1" << none << none << none << qint64(0x010101)
+                                << false;
+}
+
+void PlatformTest::ipv4Readings()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, strict);
+    QFETCH(qint64, validation);
+    QFETCH(qint64, lenient);
+    QFETCH(qint64, folded);
+    QFETCH(bool, canonical);
+    auto value = [](std::optional<std::uint32_t> v) { return v ? qint64(*v) : qint64(-1); };
+    QCOMPARE(value(ipv4::strictValue(text)), strict);
+    QCOMPARE(value(ipv4::signedValue(text)), validation);
+    QCOMPARE(value(ipv4::lenientValue(text)), lenient);
+    QCOMPARE(qint64(ipv4::foldedValue(text)), folded);
+    QCOMPARE(ipv4::isCanonical(text), canonical);
+    if (strict >= 0)
+        QCOMPARE(ipv4::canonical(text).value_or(QString()), ipv4::text(std::uint32_t(strict)));
+    else
+        QVERIFY(!ipv4::canonical(text));
+}
+
+void PlatformTest::ipv4Masks()
+{
+    QCOMPARE(ipv4::text(0xC0000201), QStringLiteral("192.0.2.1"));
+    QCOMPARE(ipv4::maskFromPrefix(0), 0u);
+    QCOMPARE(ipv4::maskFromPrefix(22), 0xFFFFFC00u);
+    QCOMPARE(ipv4::maskFromPrefix(32), 0xFFFFFFFFu);
+    QCOMPARE(ipv4::prefixFromMask(0xFFFFFC00u).value_or(-1), 22);
+    QCOMPARE(ipv4::prefixFromMask(0).value_or(-1), 0);
+    QCOMPARE(ipv4::prefixFromMask(0xFFFFFFFFu).value_or(-1), 32);
+    QVERIFY(!ipv4::prefixFromMask(0xFF00FF00u));
+    QVERIFY(!ipv4::prefixFromMask(0x00FFFFFFu));
+    QCOMPARE(ipv4::networkAddress(0xC0A80125, 0xFFFFFF00), 0xC0A80100u);
+    QCOMPARE(ipv4::broadcastAddress(0xC0A80125, 0xFFFFFF00), 0xC0A801FFu);
+    QCOMPARE(ipv4::readableOctets(u"255.0.255.0"), (QList<std::uint32_t>{255, 0, 255, 0}));
+}
+
+// Links as Linux names them, in a fake /sys/class/net. Each row describes
+// the link's sysfs entry: type, whether it has a device and a wireless entry.
+void PlatformTest::fieldLinks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");      // 0: no link folder at all
+    QTest::addColumn<bool>("device");
+    QTest::addColumn<QString>("wireless"); // "", "wireless" or "phy80211"
+    QTest::addColumn<int>("kind");
+
+    const int none = int(FieldLinks::Kind::none), wired = int(FieldLinks::Kind::ethernet),
+              wifi = int(FieldLinks::Kind::wifi);
+    // The "en" family keeps its answers whatever sysfs says.
+    QTest::newRow("en0") << "en0" << 1 << false << "" << wired;
+    QTest::newRow("en10") << "en10" << 1 << false << "" << wired;
+    QTest::newRow("en1a") << "en1a" << 1 << false << "" << none;
+    QTest::newRow("EN3") << "EN3" << 1 << false << "" << none;
+    QTest::newRow("bridge0") << "bridge0" << 1 << false << "" << none;
+    QTest::newRow("en1 space") << "en1 " << 0 << false << "" << none;
+    QTest::newRow("en alone") << "en" << 1 << false << "" << none;
+    QTest::newRow("en5 wireless") << "en5" << 1 << false << "wireless" << wifi;
+    // Linux names.
+    QTest::newRow("eth0") << "eth0" << 1 << true << "" << wired;
+    QTest::newRow("enp3s0") << "enp3s0" << 1 << true << "" << wired;
+    QTest::newRow("enx usb") << "enx00e04c680001" << 1 << true << "" << wired;
+    QTest::newRow("wlan0") << "wlan0" << 1 << true << "wireless" << wifi;
+    QTest::newRow("wlp2s0") << "wlp2s0" << 1 << true << "phy80211" << wifi;
+    QTest::newRow("docker0") << "docker0" << 1 << false << "" << none;
+    QTest::newRow("br0") << "br0" << 1 << false << "" << none;
+    QTest::newRow("veth") << "veth1a2b" << 1 << false << "" << none;
+    QTest::newRow("tun0") << "tun0" << 65534 << false << "" << none;
+    QTest::newRow("ifb0") << "ifb0" << 1 << false << "" << none;
+    QTest::newRow("wg0") << "wg0" << 65534 << false << "" << none;
+    QTest::newRow("lo") << "lo" << 772 << false << "" << none;
+    QTest::newRow("bond0") << "bond0" << 1 << false << "" << none;
+    QTest::newRow("vlan") << "eth0.100" << 1 << false << "" << none;
+    QTest::newRow("infiniband with device") << "ib0" << 32 << true << "" << none;
+    QTest::newRow("missing link") << "eth9" << 0 << false << "" << none;
+    QTest::newRow("path-like") << "../eth0" << 0 << false << "" << none;
+}
+
+void PlatformTest::fieldLinks()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(bool, device);
+    QFETCH(QString, wireless);
+    QFETCH(int, kind);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    // A real physical eth0 sits beside every row, so "../eth0" has something to find.
+    QDir(root.path()).mkpath(QStringLiteral("net/eth0/device"));
+    QFile eth0(root.path() + QStringLiteral("/net/eth0/type"));
+    QVERIFY(eth0.open(QIODevice::WriteOnly));
+    eth0.write("1\n");
+    eth0.close();
+    if (type != 0) {
+        const QString folder = root.path() + QStringLiteral("/net/") + name;
+        QVERIFY(QDir().mkpath(folder));
+        QFile typeFile(folder + QStringLiteral("/type"));
+        QVERIFY(typeFile.open(QIODevice::WriteOnly));
+        typeFile.write(QByteArray::number(type) + '\n');
+        if (device)
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/device")));
+        if (!wireless.isEmpty())
+            QVERIFY(QDir().mkpath(folder + QLatin1Char('/') + wireless));
+    }
+    const SysfsFieldLinks links(root.path() + QStringLiteral("/net"));
+    QCOMPARE(int(links.kind(name)), kind);
+    QCOMPARE(links.isFieldLink(name), kind != int(FieldLinks::Kind::none));
+    QCOMPARE(links.isWiFi(name), kind == int(FieldLinks::Kind::wifi));
+}
+
+void PlatformTest::routeTable()
+{
+    // en5 default metric 100 via 192.0.2.1, en0 default metric 600 via
+    // 198.51.100.1, a link route, a down default and a garbled line.
+    const QByteArray table
+        = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+          "en0\t00000000\t016433C6\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+          "en5\t00000000\t010200C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+          "en5\t000200C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
+          "en7\t00000000\t010200C0\t0002\t0\t0\t1\t00000000\t0\t0\t0\n"
+          "en9\tzz\t00000000\t0001\t0\t0\t1\t00000000\t0\t0\t0\n";
+    const QList<Route> routes = parseRouteTable(table);
+    QCOMPARE(routes.size(), 4);
+    QCOMPARE(routes[2].destination, 0xC0000200u);
+    QCOMPARE(routes[2].mask, 0xFFFFFF00u);
+    QCOMPARE(routes[2].router(), 0u);
+    const Route primary = lowestMetricDefault(routes);
+    QCOMPARE(primary.interface, QStringLiteral("en5"));
+    QCOMPARE(ipv4::text(primary.router()), QStringLiteral("192.0.2.1"));
+    QCOMPARE(ipv4::text(lowestMetricDefault(routes, QStringLiteral("en0")).router()),
+             QStringLiteral("198.51.100.1"));
+    QVERIFY(lowestMetricDefault(routes, QStringLiteral("en7")).interface.isEmpty()); // not up
+    QVERIFY(lowestMetricDefault({}).interface.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(PlatformTest)
+#include "tst_platform.moc"
