@@ -1,7 +1,7 @@
 // Times one network-monitor refresh on this machine, with and without the
 // hardware-port read (two child processes), and prints both.
 
-#include "app/NetworkReaders.h"
+#include "live-state/NetworkReaders.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,7 +44,16 @@ int main(int argc, char **argv)
     std::printf("monitor refresh, median of %d rounds\n", rounds);
     std::printf("  without hardware-port read: %8.3f ms   (target: well under 10 ms)\n", medianMs(withoutPorts));
     std::printf("  with hardware-port read:    %8.3f ms   (target: under 50 ms)\n", medianMs(withPorts));
+    const QList<NetworkInterface> listed = readers.readIPv4Interfaces(ports);
+    const NetworkReaders::GlobalIPv4State global = readers.readGlobalIPv4State();
     std::printf("  hardware ports found: %lld, interfaces listed: %lld\n", static_cast<long long>(ports.size()),
-                static_cast<long long>(readers.readIPv4Interfaces(ports).size()));
+                static_cast<long long>(listed.size()));
+    // What the app sees on this machine.
+    for (const NetworkInterface &i : listed) {
+        std::printf("  %-12s %s/%d  port %s%s%s\n", qPrintable(i.name), qPrintable(i.address), i.prefixLength,
+                    qPrintable(i.hardwarePort.value_or(QStringLiteral("(none)"))),
+                    i.gateway ? qPrintable(QStringLiteral("  router ") + *i.gateway) : "",
+                    global.interface == i.name ? "  (primary)" : "");
+    }
     return 0;
 }

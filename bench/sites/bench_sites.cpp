@@ -2,6 +2,7 @@
 // networks) with 0 to 24 saved devices each. Prints load, save, export and
 // import times and the peak resident memory.
 
+#include "MemoryUserDefaults.h"
 #include "platform/UserDefaults.h"
 #include "sites/SiteStore.h"
 
@@ -90,7 +91,7 @@ int main(int argc, char **argv)
     std::printf("store: %d networks, %lld devices, %.1f MB stored JSON\n", networkCount,
                 static_cast<long long>(deviceCount), double(json.size()) / 1e6);
 
-    auto memory = std::make_shared<platform::MemoryUserDefaults>();
+    auto memory = std::make_shared<fakes::MemoryUserDefaults>();
     memory->setValue(SiteStore::storageKey, json);
     std::unique_ptr<SiteStore> store;
     std::printf("load (in-memory defaults):   %8.1f ms\n",
@@ -126,7 +127,7 @@ int main(int argc, char **argv)
     const double importMs = timed([&] { replaced = store->importCSV(csv); });
     std::printf("import CSV (all replace):    %8.1f ms (%d records)\n", importMs, replaced.count);
 
-    SiteStore empty(std::make_shared<platform::MemoryUserDefaults>());
+    SiteStore empty(std::make_shared<fakes::MemoryUserDefaults>());
     SiteStore::ImportResult added;
     const double emptyImportMs = timed([&] { added = empty.importCSV(csv); });
     std::printf("import CSV (empty store):    %8.1f ms (%d records)\n", emptyImportMs, added.count);

@@ -1,6 +1,5 @@
 #include "Link.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -107,7 +106,7 @@ int prefixOf(const sockaddr *mask)
 
 } // namespace
 
-QList<Link> readLinks()
+QList<Link> readLinks(const platform::FieldLinks &fieldLinks)
 {
     QList<Link> links;
     ifaddrs *list = nullptr;
@@ -127,8 +126,9 @@ QList<Link> readLinks()
         link.linuxFlags = entry->ifa_flags;
         readDriverDetails(link, socket.fd);
         // sysfs shows the namespace it was mounted in (ip netns exec remounts it).
-        const QString sys = QStringLiteral("/sys/class/net/") + link.name;
-        link.wireless = QFileInfo::exists(sys + QStringLiteral("/wireless")) || QFileInfo::exists(sys + QStringLiteral("/phy80211"));
+        const platform::FieldLinks::Kind kind = fieldLinks.kind(link.name);
+        link.fieldLink = kind != platform::FieldLinks::Kind::none;
+        link.wireless = kind == platform::FieldLinks::Kind::wifi;
         links << link;
     }
     ::freeifaddrs(list);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FieldLinks.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,6 +18,7 @@ struct Link {
     int speedMbps = -1;          // -1 when the driver cannot tell
     int duplex = -1;             // 0 half, 1 full, -1 unknown
     bool wireless = false;
+    bool fieldLink = false;      // one of the machine's Ethernet or Wi-Fi links
 
     bool isEthernet() const;     // Ethernet type and not loopback
     bool hasCarrier() const;
@@ -32,8 +35,8 @@ struct LinkAddress {
 };
 
 // All links in index order, from the kernel (getifaddrs and ioctls, so they
-// follow the network namespace). Wireless-ness comes from sysfs.
-QList<Link> readLinks();
+// follow the network namespace). Field links and Wi-Fi come from sysfs.
+QList<Link> readLinks(const platform::FieldLinks &fieldLinks = platform::SysfsFieldLinks());
 // The addresses of one link in the kernel's order.
 QList<LinkAddress> readAddresses(const QString &linkName);
 

@@ -57,12 +57,12 @@ QList<Service> servicesFor(const QList<Link> &links, const QList<ServiceMapEntry
     QList<Link> ordered;
     for (const ServiceMapEntry &entry : map) {
         for (const Link &link : links) {
-            if (link.name == entry.device && link.isEthernet() && !ordered.contains(link))
+            if (link.name == entry.device && link.fieldLink && !ordered.contains(link))
                 ordered << link;
         }
     }
     for (const Link &link : links) {
-        if (link.isEthernet() && !ordered.contains(link))
+        if (link.fieldLink && !ordered.contains(link))
             ordered << link;
     }
 

@@ -2,7 +2,7 @@
 
 #include "AppTheme.h"
 #include "LicenseTerms.h"
-#include "NetworkMonitor.h"
+#include "live-state/NetworkMonitor.h"
 #include "Sidebar.h"
 #include "TermsAgreementSheet.h"
 #include "WorkspacePlaceholder.h"
@@ -13,7 +13,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-ContentView::ContentView(Environment environment, QWidget *parent)
+ContentView::ContentView(AppEnvironment environment, QWidget *parent)
     : QWidget(parent), m_environment(std::move(environment))
 {
     setObjectName(QStringLiteral("contentView"));
@@ -27,8 +27,8 @@ ContentView::ContentView(Environment environment, QWidget *parent)
     m_monitor = new NetworkMonitor(m_environment.monitorReaders, {}, this);
     // (The network scanner takes the second place here once discovery is built.)
     m_configurator = new NetworkConfigurator(m_environment.tools, m_environment.defaults,
-                                             m_environment.authorization, this);
-    m_siteStore = new SiteStore(m_environment.defaults, {}, QLocale(), this);
+                                             m_environment.authorization, m_environment.links, this);
+    m_siteStore = new SiteStore(m_environment.defaults, {}, QLocale(), m_environment.links, this);
 
     const QVariant stored = m_environment.defaults->value(acceptedTermsKey);
     m_acceptedTermsVersion = stored.typeId() == QMetaType::QString ? stored.toString() : QString();

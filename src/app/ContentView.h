@@ -1,12 +1,8 @@
 #pragma once
 
+#include "AppEnvironment.h"
 #include "AppSection.h"
-#include "NetworkReaders.h"
 #include "TermsAgreementSheet.h"
-
-#include "network-config/Authorization.h"
-#include "platform/ToolRunner.h"
-#include "platform/UserDefaults.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,29 +15,20 @@ class Sidebar;
 class SiteStore;
 class QVBoxLayout;
 
-// Host facilities the services are built with; tests inject fakes.
-struct AppEnvironment {
-    std::shared_ptr<platform::UserDefaults> defaults = platform::standardUserDefaults();
-    NetworkReaders monitorReaders = NetworkReaders();
-    std::shared_ptr<platform::ToolRunner> tools = platform::defaultToolRunner();
-    std::shared_ptr<authorization::Authorization> authorization = authorization::defaultAuthorization();
-};
-
 // The root view: owns the long-lived services, shows the sidebar beside the
 // selected workspace, and holds the terms gate.
 class ContentView : public QWidget {
     Q_OBJECT
 public:
-    using Environment = AppEnvironment;
-
     static inline const QString acceptedTermsKey = QStringLiteral("Corvane.AcceptedTermsVersion");
 
-    explicit ContentView(Environment environment = Environment(), QWidget *parent = nullptr);
+    explicit ContentView(AppEnvironment environment = AppEnvironment::forThisMachine(), QWidget *parent = nullptr);
     ~ContentView() override;
 
     AppSection selection() const { return m_selection; }
     void navigate(AppSection section);
 
+    const AppEnvironment &environment() const { return m_environment; }
     NetworkMonitor *monitor() const { return m_monitor; }
     NetworkConfigurator *configurator() const { return m_configurator; }
     SiteStore *siteStore() const { return m_siteStore; }
@@ -64,7 +51,7 @@ private:
     void showWorkspace();
     void agreeToTerms();
 
-    Environment m_environment;
+    AppEnvironment m_environment;
     NetworkMonitor *m_monitor = nullptr;
     NetworkConfigurator *m_configurator = nullptr;
     SiteStore *m_siteStore = nullptr;

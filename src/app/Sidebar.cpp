@@ -1,8 +1,9 @@
 #include "Sidebar.h"
 
 #include "AppTheme.h"
-#include "NetworkMonitor.h"
+#include "live-state/NetworkMonitor.h"
 #include "StatusDot.h"
+#include "SymbolLabel.h"
 #include "Symbols.h"
 
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "AppTheme.h"
 #include "StatusDot.h"
+#include "SymbolLabel.h"
 #include "Symbols.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QIcon>
-#include <QLabel>
 #include <QString>
 
 // The UI names its symbols with the Mac's symbol names ("gearshape",
@@ -17,17 +16,3 @@ QIcon icon(const QString &symbolName, const QColor &colour, int pixelSize = 16);
 // Name of the widget property that carries the symbol name, for tests.
 inline constexpr char propertyName[] = "symbol";
 } // namespace Symbols
-
-// A label showing one symbol. Its "symbol" property holds the symbol name.
-class SymbolLabel : public QLabel {
-    Q_OBJECT
-    Q_PROPERTY(QString symbol READ symbol WRITE setSymbol)
-public:
-    SymbolLabel(const QString &symbolName, int pixelSize, const QColor &colour, QWidget *parent = nullptr);
-    QString symbol() const { return m_symbol; }
-    void setSymbol(const QString &symbolName);
-    void setColour(const QColor &colour);
-
-private:
-    QString m_symbol;
-};

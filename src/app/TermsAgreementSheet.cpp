@@ -2,6 +2,7 @@
 
 #include "AppTheme.h"
 #include "LicenseTerms.h"
+#include "SymbolLabel.h"
 #include "Symbols.h"
 
 #include <QApplication>

@@ -7,10 +7,10 @@
 
 namespace authorization {
 
-std::shared_ptr<Authorization> defaultAuthorization()
+std::shared_ptr<Authorization> defaultAuthorization(const platform::HostPaths &paths)
 {
     if (geteuid() == 0)
-        return std::make_shared<RootAuthorization>();
+        return std::make_shared<RootAuthorization>(paths);
     return std::make_shared<HelperAuthorization>();
 }
 

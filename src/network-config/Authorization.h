@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HostPaths.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -58,6 +60,6 @@ public:
 };
 
 // Root runs the tool directly; anyone else goes through the pkexec helper.
-std::shared_ptr<Authorization> defaultAuthorization();
+std::shared_ptr<Authorization> defaultAuthorization(const platform::HostPaths &paths = platform::HostPaths());
 
 } // namespace authorization

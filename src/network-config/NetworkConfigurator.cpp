@@ -71,11 +71,13 @@ QStringList dnsCommand(const QString &service, const QStringList &canonicalServe
 NetworkConfigurator::NetworkConfigurator(std::shared_ptr<platform::ToolRunner> runner,
                                          std::shared_ptr<platform::UserDefaults> defaults,
                                          std::shared_ptr<authorization::Authorization> authorization,
+                                         std::shared_ptr<platform::FieldLinks> links,
                                          QObject *parent)
     : QObject(parent),
       m_runner(std::move(runner)),
       m_defaults(std::move(defaults)),
       m_authorization(std::move(authorization)),
+      m_links(std::move(links)),
       m_reader(m_runner)
 {
     m_pool.setMaxThreadCount(4);
@@ -116,7 +118,7 @@ void NetworkConfigurator::refreshServices()
     if (m_selectedServiceID.isEmpty()) {
         QString pick;
         for (const NetworkService &service : m_services) {
-            if (service.isEthernet()) {
+            if (service.isEthernet(*m_links)) {
                 pick = service.name;
                 break;
             }

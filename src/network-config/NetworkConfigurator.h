@@ -42,6 +42,7 @@ public:
         std::shared_ptr<platform::ToolRunner> runner = platform::defaultToolRunner(),
         std::shared_ptr<platform::UserDefaults> defaults = platform::standardUserDefaults(),
         std::shared_ptr<authorization::Authorization> authorization = authorization::defaultAuthorization(),
+        std::shared_ptr<platform::FieldLinks> links = platform::defaultFieldLinks(),
         QObject *parent = nullptr);
     ~NetworkConfigurator() override;
 
@@ -56,6 +57,8 @@ public:
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     bool isNetworkChangesAuthorized() const { return m_isNetworkChangesAuthorized; }
     const std::optional<QString> &authorizationMessage() const { return m_authorizationMessage; }
+    // Which links are the machine's Ethernet and Wi-Fi links (for NetworkService::isEthernet).
+    const platform::FieldLinks &fieldLinks() const { return *m_links; }
 
     void refreshServices();
     void refreshCurrentSnapshot();
@@ -119,6 +122,7 @@ private:
     std::shared_ptr<platform::ToolRunner> m_runner;
     std::shared_ptr<platform::UserDefaults> m_defaults;
     std::shared_ptr<authorization::Authorization> m_authorization;
+    std::shared_ptr<platform::FieldLinks> m_links;
     NetworkSetupReader m_reader;
 
     QList<NetworkService> m_services;

@@ -1,12 +1,10 @@
 #include "network-config/NetworkService.h"
 
 #include <QHashFunctions>
-#include <QRegularExpression>
 
-bool NetworkService::isEthernet() const
+bool NetworkService::isEthernet(const platform::FieldLinks &links) const
 {
-    static const QRegularExpression bsdEthernet(QStringLiteral("^en[0-9]+$"));
-    if (!bsdEthernet.match(device).hasMatch())
+    if (links.kind(device) != platform::FieldLinks::Kind::ethernet)
         return false;
     const QString text = (name + QLatin1Char(' ') + hardwarePort).toLower();
     // Only the hyphenated "wi-fi": a "WiFi Dongle" on an en device counts as wired.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FieldLinks.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -13,9 +15,9 @@ struct NetworkService {
 
     QString id() const { return name; }
 
-    // A wired service: an "en" device whose name and port mention no wireless
-    // or phone port.
-    bool isEthernet() const;
+    // A wired service: a field link that is not Wi-Fi, whose name and port
+    // mention no wireless or phone port.
+    bool isEthernet(const platform::FieldLinks &links) const;
 
     bool operator==(const NetworkService &) const = default;
 };

@@ -1,7 +1,5 @@
 #include "network-config/RootAuthorization.h"
 
-#include "platform/HostPaths.h"
-
 #include <QFile>
 #include <QString>
 
@@ -14,6 +12,11 @@
 extern char **environ;
 
 namespace authorization {
+
+RootAuthorization::RootAuthorization(platform::HostPaths paths)
+    : m_paths(std::move(paths))
+{
+}
 
 OSStatus RootAuthorization::create(AuthorizationFlags, AuthorizationRef *authorization)
 {
@@ -39,7 +42,7 @@ OSStatus RootAuthorization::executeWithPrivileges(AuthorizationRef authorization
     if (!authorization || authorization->backend != this || !pathToTool || !arguments)
         return errAuthorizationInternal;
 
-    const QByteArray program = QFile::encodeName(platform::HostPaths::resolveTool(QString::fromUtf8(pathToTool)));
+    const QByteArray program = QFile::encodeName(m_paths.resolveTool(QString::fromUtf8(pathToTool)));
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(program.constData()));
     for (char *const *argument = arguments; *argument; ++argument)

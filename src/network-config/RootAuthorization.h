@@ -1,6 +1,7 @@
 #pragma once
 
 #include "network-config/Authorization.h"
+#include "platform/HostPaths.h"
 
 namespace authorization {
 
@@ -8,12 +9,17 @@ namespace authorization {
 // and the tool (mapped to this host's stand-in) is started directly.
 class RootAuthorization final : public Authorization {
 public:
+    explicit RootAuthorization(platform::HostPaths paths = platform::HostPaths());
+
     OSStatus create(AuthorizationFlags flags, AuthorizationRef *authorization) override;
     OSStatus copyRights(AuthorizationRef authorization, const char *rightName, AuthorizationFlags flags) override;
     OSStatus executeWithPrivileges(AuthorizationRef authorization, const char *pathToTool,
                                    AuthorizationFlags options, char *const *arguments,
                                    std::FILE **communicationsPipe, pid_t *processID) override;
     OSStatus free(AuthorizationRef authorization, AuthorizationFlags flags) override;
+
+private:
+    platform::HostPaths m_paths;
 };
 
 } // namespace authorization

@@ -1,25 +1,12 @@
 #include "HostPaths.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 namespace platform {
 
-namespace {
-QString &overriddenRoot()
+QString HostPaths::defaultRoot()
 {
-    static QString root;
-    return root;
-}
-} // namespace
-
-QString HostPaths::hostRoot()
-{
-    if (!overriddenRoot().isEmpty())
-        return overriddenRoot();
-    // An installed app keeps its stand-ins beside the executable; a build
-    // tree keeps them in build/host.
     if (QCoreApplication::instance()) {
         const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/host");
         if (QFileInfo(beside).isDir())
@@ -28,16 +15,16 @@ QString HostPaths::hostRoot()
     return QStringLiteral(SONVALE_HOST_ROOT);
 }
 
-void HostPaths::setHostRoot(const QString &root)
+HostPaths::HostPaths(QString root)
+    : m_root(std::move(root))
 {
-    overriddenRoot() = root;
 }
 
-QString HostPaths::resolveTool(const QString &macPath)
+QString HostPaths::resolveTool(const QString &macPath) const
 {
-    if (!macPath.startsWith(QLatin1Char('/')))
+    if (!macPath.startsWith(QLatin1Char('/')) || m_root.isEmpty())
         return macPath;
-    const QFileInfo standIn(hostRoot() + macPath);
+    const QFileInfo standIn(m_root + macPath);
     if (standIn.isFile() && standIn.isExecutable())
         return standIn.filePath();
     return macPath;

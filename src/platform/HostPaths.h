@@ -5,15 +5,20 @@
 namespace platform {
 
 // Maps the Mac tool paths the system uses to this host: to our stand-in when
-// one is installed under the host-tools root, otherwise to the path itself.
+// one is installed under the stand-in root, otherwise to the path itself.
 class HostPaths {
 public:
-    // Root of the stand-in tree (build/host in a build tree).
-    static QString hostRoot();
-    // Tests may point the root elsewhere; an empty text restores the default.
-    static void setHostRoot(const QString &root);
+    // host/ beside the executable when present (an installed app), else the
+    // build tree's build/host.
+    static QString defaultRoot();
 
-    static QString resolveTool(const QString &macPath);
+    explicit HostPaths(QString root = defaultRoot());
+
+    const QString &root() const { return m_root; }
+    QString resolveTool(const QString &macPath) const;
+
+private:
+    QString m_root;
 };
 
 } // namespace platform

@@ -29,22 +29,4 @@ QString HostSystemInfo::hardwareModel() const
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-namespace {
-std::shared_ptr<SystemInfo> &currentInfo()
-{
-    static std::shared_ptr<SystemInfo> info = std::make_shared<HostSystemInfo>();
-    return info;
-}
-} // namespace
-
-std::shared_ptr<SystemInfo> defaultSystemInfo()
-{
-    return currentInfo();
-}
-
-void setDefaultSystemInfo(std::shared_ptr<SystemInfo> info)
-{
-    currentInfo() = info ? std::move(info) : std::make_shared<HostSystemInfo>();
-}
-
 } // namespace platform

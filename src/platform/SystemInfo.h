@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 namespace platform {
@@ -25,7 +24,5 @@ public:
     QString hardwareModel() const override;
 };
 
-std::shared_ptr<SystemInfo> defaultSystemInfo();
-void setDefaultSystemInfo(std::shared_ptr<SystemInfo> info);
 
 } // namespace platform

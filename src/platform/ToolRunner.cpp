@@ -1,16 +1,20 @@
 #include "ToolRunner.h"
 
-#include "HostPaths.h"
 
 #include <QProcess>
 
 namespace platform {
 
+ProcessToolRunner::ProcessToolRunner(HostPaths paths)
+    : m_paths(std::move(paths))
+{
+}
+
 ToolResult ProcessToolRunner::run(const QString &program, const QStringList &arguments, int timeoutMs)
 {
     RunOptions options;
     options.timeoutMs = timeoutMs;
-    return runProgram(HostPaths::resolveTool(program), arguments, options);
+    return runProgram(m_paths.resolveTool(program), arguments, options);
 }
 
 std::shared_ptr<ToolRunner> defaultToolRunner()
@@ -19,8 +23,8 @@ std::shared_ptr<ToolRunner> defaultToolRunner()
     return runner;
 }
 
-StreamingTool::StreamingTool(QObject *parent)
-    : QObject(parent), m_process(new QProcess(this))
+StreamingTool::StreamingTool(HostPaths paths, QObject *parent)
+    : QObject(parent), m_paths(std::move(paths)), m_process(new QProcess(this))
 {
     connect(m_process, &QProcess::readyReadStandardOutput, this,
             [this] { emit outputChunk(m_process->readAllStandardOutput()); });
@@ -41,7 +45,7 @@ StreamingTool::~StreamingTool()
 
 bool StreamingTool::start(const QString &program, const QStringList &arguments)
 {
-    m_process->setProgram(HostPaths::resolveTool(program));
+    m_process->setProgram(m_paths.resolveTool(program));
     m_process->setArguments(arguments);
     m_process->start(QIODevice::ReadOnly);
     return m_process->waitForStarted(5000);

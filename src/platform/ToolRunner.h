@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostPaths.h"
 #include "ProgramRunner.h"
 
 #include <QByteArray>
@@ -29,8 +30,12 @@ public:
 // chatty tool cannot block on a full pipe; a hung tool is killed at the timeout.
 class ProcessToolRunner final : public ToolRunner {
 public:
+    explicit ProcessToolRunner(HostPaths paths = HostPaths());
     ToolResult run(const QString &program, const QStringList &arguments,
                    int timeoutMs = defaultTimeoutMs) override;
+
+private:
+    HostPaths m_paths;
 };
 
 // The runner services use when none is injected.
@@ -40,7 +45,7 @@ std::shared_ptr<ToolRunner> defaultToolRunner();
 class StreamingTool : public QObject {
     Q_OBJECT
 public:
-    explicit StreamingTool(QObject *parent = nullptr);
+    explicit StreamingTool(HostPaths paths = HostPaths(), QObject *parent = nullptr);
     ~StreamingTool() override;
 
     // Starts the tool; returns false when it could not be launched.
@@ -54,6 +59,7 @@ signals:
     void finished(int exitCode, bool crashed);
 
 private:
+    HostPaths m_paths;
     QProcess *m_process = nullptr;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMap>
 #include <QString>
 #include <QVariant>
 
@@ -38,32 +37,6 @@ public:
 private:
     bool flush();
     std::unique_ptr<QSettings> m_settings;
-};
-
-// In-memory defaults for tests; writes can be made to fail.
-class MemoryUserDefaults final : public UserDefaults {
-public:
-    QVariant value(const QString &key) const override { return m_values.value(key); }
-    bool contains(const QString &key) const override { return m_values.contains(key); }
-    bool setValue(const QString &key, const QVariant &value) override
-    {
-        if (failWrites)
-            return false;
-        m_values.insert(key, value);
-        return true;
-    }
-    bool remove(const QString &key) override
-    {
-        if (failWrites)
-            return false;
-        m_values.remove(key);
-        return true;
-    }
-
-    bool failWrites = false;
-
-private:
-    QMap<QString, QVariant> m_values;
 };
 
 // The application's standard defaults.

@@ -1,7 +1,7 @@
 #include "sites/SiteProfile.h"
 
 #include "sites/SiteJson.h"
-#include "sites/SiteStore.h"
+#include "sites/SiteNames.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -31,7 +31,7 @@ bool SiteProfile::canApplyIPProfile() const
 
 QString SiteProfile::networkKey() const
 {
-    return SiteStore::normalizedName(name) + QLatin1Char(':') + SiteStore::normalizedName(networkLabel());
+    return sites::normalizedName(name) + QLatin1Char(':') + sites::normalizedName(networkLabel());
 }
 
 namespace {

@@ -15,7 +15,7 @@
 #include <optional>
 
 // One saved network of a site. A site has no record of its own: it is every
-// profile whose name normalises alike (see SiteStore::normalizedName).
+// profile whose name normalises alike (see sites::normalizedName).
 struct SiteProfile {
     QUuid id;
     QString name;

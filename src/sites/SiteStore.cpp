@@ -4,6 +4,7 @@
 
 #include "sites/SiteBackup.h"
 #include "sites/SiteJson.h"
+#include "sites/SiteNames.h"
 
 #include <QCollatorSortKey>
 #include <QHash>
@@ -31,19 +32,19 @@ void keepOrReplace(std::optional<QString> &stored, const std::optional<QString> 
         stored = std::move(trimmed);
 }
 
-QString interfaceServiceLabel(const NetworkInterface &interface)
+QString interfaceServiceLabel(const NetworkInterface &interface, const platform::FieldLinks &links)
 {
     if (interface.isWiFi())
         return QStringLiteral("Wi-Fi");
-    if (interface.name.startsWith(QLatin1String("en")))
+    if (links.isFieldLink(interface.name))
         return QStringLiteral("Ethernet");
     return interface.hardwarePort.value_or(interface.name);
 }
 
-SiteConnectionKind interfaceConnectionKind(const NetworkInterface &interface)
+SiteConnectionKind interfaceConnectionKind(const NetworkInterface &interface, const platform::FieldLinks &links)
 {
-    return interface.name.startsWith(QLatin1String("en")) && !interface.isWiFi() ? SiteConnectionKind::ethernet
-                                                                                 : SiteConnectionKind::wiFi;
+    return links.isFieldLink(interface.name) && !interface.isWiFi() ? SiteConnectionKind::ethernet
+                                                                    : SiteConnectionKind::wiFi;
 }
 
 // A new record with a fresh identity for the named site network.
@@ -58,25 +59,9 @@ SiteProfile newProfile(const QString &name, const QString &networkName)
 
 QString targetKey(const QString &name, const QString &networkName)
 {
-    return SiteStore::normalizedName(name) + QLatin1Char(':') + SiteStore::normalizedName(networkName);
+    return sites::normalizedName(name) + QLatin1Char(':') + sites::normalizedName(networkName);
 }
 
-bool isAsciiOnly(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// Symbols that Unicode counts as alphabetic all the same: circled and
-// squared Latin letters.
-bool isAlphabeticSymbol(char32_t c)
-{
-    return (c >= 0x24B6 && c <= 0x24E9) || (c >= 0x1F130 && c <= 0x1F149) || (c >= 0x1F150 && c <= 0x1F169)
-        || (c >= 0x1F170 && c <= 0x1F189);
-}
 
 
 // Qt orders the C locale (LANG unset) by raw code units, case-sensitively in
@@ -90,10 +75,11 @@ QLocale collationLocale(const QLocale &locale)
 } // namespace
 
 SiteStore::SiteStore(std::shared_ptr<platform::UserDefaults> defaults, Clock clock, const QLocale &locale,
-                     QObject *parent)
+                     std::shared_ptr<platform::FieldLinks> links, QObject *parent)
     : QObject(parent)
     , m_defaults(std::move(defaults))
     , m_clock(std::move(clock))
+    , m_links(std::move(links))
     , m_collator(collationLocale(locale))
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -106,33 +92,6 @@ QDateTime SiteStore::now() const
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
 
-QString SiteStore::normalizedName(const QString &text)
-{
-    const QString lower = text.toLower();
-    QString result;
-    result.reserve(lower.size());
-    if (isAsciiOnly(lower)) {
-        for (const QChar c : lower) {
-            if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-                result += c;
-        }
-        return result;
-    }
-    // Keep whole characters (a base with its combining marks) whose first
-    // code point is a letter or a number.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, lower);
-    qsizetype start = 0;
-    while (start < lower.size()) {
-        qsizetype end = finder.toNextBoundary();
-        if (end <= start)
-            end = lower.size();
-        const char32_t first = QStringView(lower).sliced(start).toUcs4().value(0, 0);
-        if (QChar::isLetter(first) || QChar::isNumber(first) || isAlphabeticSymbol(first))
-            result += QStringView(lower).sliced(start, end - start);
-        start = end;
-    }
-    return result;
-}
 
 quint32 SiteStore::addressValue(const QString &text)
 {
@@ -143,7 +102,7 @@ int SiteStore::siteCount() const
 {
     QSet<QString> names;
     for (const SiteProfile &profile : m_sites)
-        names.insert(normalizedName(profile.name));
+        names.insert(sites::normalizedName(profile.name));
     return int(names.size());
 }
 
@@ -257,7 +216,7 @@ SiteStore::Outcome SiteStore::save(const QString &name, const QString &networkNa
         return Outcome::unchanged;
     const QDateTime at = now();
     const SiteConnectionKind kind
-        = proposal.service.isEthernet() ? SiteConnectionKind::ethernet : SiteConnectionKind::wiFi;
+        = proposal.service.isEthernet(*m_links) ? SiteConnectionKind::ethernet : SiteConnectionKind::wiFi;
 
     const int index = indexOfKey(targetKey(siteName, network));
     if (index < 0) {
@@ -307,8 +266,8 @@ SiteStore::Outcome SiteStore::saveDiscovery(const QString &name, const QString &
         return addressValue(a.address) < addressValue(b.address);
     });
 
-    const QString label = interfaceServiceLabel(interface);
-    const SiteConnectionKind kind = interfaceConnectionKind(interface);
+    const QString label = interfaceServiceLabel(interface, *m_links);
+    const SiteConnectionKind kind = interfaceConnectionKind(interface, *m_links);
     const auto takeInterface = [&](SiteProfile &p) {
         p.serviceName = label;
         p.hardwarePort = label;

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "app/NetworkInterface.h"
+#include "live-state/NetworkInterface.h"
 #include "discovery/ScanPlan.h"
 #include "discovery/ScannedDevice.h"
 #include "network-config/StaticIPProposal.h"
+#include "platform/FieldLinks.h"
 #include "platform/UserDefaults.h"
 #include "sites/SiteIPSettings.h"
 #include "sites/SiteProfile.h"
@@ -51,16 +52,15 @@ public:
     using Clock = std::function<QDateTime()>;
 
     explicit SiteStore(std::shared_ptr<platform::UserDefaults> defaults = platform::standardUserDefaults(),
-                       Clock clock = {}, const QLocale &locale = QLocale(), QObject *parent = nullptr);
+                       Clock clock = {}, const QLocale &locale = QLocale(),
+                       std::shared_ptr<platform::FieldLinks> links = platform::defaultFieldLinks(),
+                       QObject *parent = nullptr);
 
     const QList<SiteProfile> &sites() const { return m_sites; }
     // Distinct normalised site names; all names that normalise to nothing
     // count as one site.
     int siteCount() const;
 
-    // Lower-cased, with only letters and numbers kept (a character with its
-    // combining marks counts as one).
-    static QString normalizedName(const QString &text);
     // Ordering value of an IPv4 text: the last four readable octets,
     // big-endian; 0 when none reads.
     static quint32 addressValue(const QString &text);
@@ -103,6 +103,7 @@ private:
 
     std::shared_ptr<platform::UserDefaults> m_defaults;
     Clock m_clock;
+    std::shared_ptr<platform::FieldLinks> m_links;
     QCollator m_collator;
     QList<SiteProfile> m_sites;
     // Unreadable stored data whose copy could not be written yet: the main

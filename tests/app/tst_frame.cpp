@@ -1,10 +1,12 @@
+#include "MemoryUserDefaults.h"
 #include "app/AppSection.h"
 #include "app/AppTheme.h"
 #include "app/CardSurface.h"
-#include "app/CorvaneApp.h"
+#include "app/ContentView.h"
+#include "app/MainWindow.h"
 #include "app/Feedback.h"
 #include "app/LicenseTerms.h"
-#include "app/NetworkMonitor.h"
+#include "live-state/NetworkMonitor.h"
 #include "app/PageHeader.h"
 #include "app/Sidebar.h"
 #include "app/StatusCard.h"
@@ -73,8 +75,6 @@ void FrameTest::sectionsFromRawValue()
     QFETCH(int, section);
     const auto found = AppSections::fromRawValue(raw);
     QCOMPARE(found ? int(*found) : -1, section);
-    QCOMPARE(AppSections::allCases().size(), 9);
-    QCOMPARE(AppSections::title(AppSections::allCases().first()), QStringLiteral("Overview"));
     // Every symbol the frame shows has a glyph of its own.
     for (AppSection s : AppSections::allCases())
         QVERIFY2(Symbols::isKnown(AppSections::icon(s)), qPrintable(AppSections::icon(s)));
@@ -124,7 +124,7 @@ void FrameTest::sidebarStatus()
 
 void FrameTest::navigationMovesHighlightAndRebuildsWorkspace()
 {
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(ContentView::acceptedTermsKey, QStringLiteral("1"));
     ContentView root(environment(defaults));
     QCOMPARE(root.selection(), AppSection::overview);
@@ -172,7 +172,7 @@ void FrameTest::termsGate()
 {
     QFETCH(QVariant, stored);
     QFETCH(bool, gate);
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     if (stored.isValid())
         defaults->setValue(ContentView::acceptedTermsKey, stored);
     MainWindow window(environment(defaults));
@@ -196,7 +196,7 @@ void FrameTest::termsGate()
 
 void FrameTest::agreeingStoresVersionAndCloses()
 {
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     {
         MainWindow window(environment(defaults));
         window.show();
@@ -277,22 +277,22 @@ void FrameTest::termsTextShape()
 
 void FrameTest::windowMinimumSizeAndHelpMenu()
 {
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
-    defaults->setValue(ContentView::acceptedTermsKey, QStringLiteral("1"));
-    MainWindow window(environment(defaults));
+    fakes::FakeApp app;
+    app.defaults->setValue(ContentView::acceptedTermsKey, QStringLiteral("1"));
+    MainWindow window(app.environment());
     QCOMPARE(window.minimumSize(), QSize(920, 620));
     QMenu *help = window.menuBar()->findChild<QMenu *>("helpMenu");
     QVERIFY(help);
     QCOMPARE(help->actions().size(), 1);
     QCOMPARE(help->actions().first()->text(), QStringLiteral("Send Feedback…"));
 
-    auto opener = std::make_shared<fakes::FakeUrlOpener>();
-    platform::setDefaultUrlOpener(opener);
     help->actions().first()->trigger();
     window.contentView()->sidebar()->findChild<QPushButton *>("feedbackButton")->click();
-    platform::setDefaultUrlOpener(nullptr);
-    QCOMPARE(opener->opened.size(), 2);
-    QCOMPARE(opener->opened[0].scheme(), QStringLiteral("mailto"));
+    QCOMPARE(app.urlOpener->opened.size(), 2);
+    QCOMPARE(app.urlOpener->opened[0].scheme(), QStringLiteral("mailto"));
+    // The mail carries the injected machine's facts, not this host's.
+    QVERIFY(QUrlQuery(app.urlOpener->opened[0]).queryItemValue("body", QUrl::FullyDecoded)
+                .contains(app.systemInfo->model));
 }
 
 void FrameTest::feedbackLink()

@@ -1,8 +1,11 @@
 // Renders the window on every section and the terms sheet in both modes
 // into PNG files under the build folder, so people can see what the app shows.
 
+#include "MemoryUserDefaults.h"
 #include "app/AppTheme.h"
-#include "app/CorvaneApp.h"
+#include "app/ContentView.h"
+#include "app/MainWindow.h"
+#include "app/PageHeader.h"
 #include "app/TermsAgreementSheet.h"
 
 #include "FakeAppEnvironment.h"
@@ -38,10 +41,26 @@ AppEnvironment sampleEnvironment(bool termsAccepted)
     state.setPrimary("en5", "192.0.2.1");
     state.wifi->names.insert("en0", "Venue AV");
 
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     if (termsAccepted)
         defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
     return fakes::appEnvironment(state, defaults);
+}
+
+// Whether every pixel of the area has one colour (nothing was drawn there).
+bool isBlank(const QImage &image, const QRect &area)
+{
+    const QRect r = area.intersected(image.rect());
+    if (r.isEmpty())
+        return true;
+    const QRgb first = image.pixel(r.topLeft());
+    for (int y = r.top(); y <= r.bottom(); y += 2) {
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -62,8 +81,16 @@ void ScreenshotTest::everySection()
     for (AppSection section : AppSections::allCases()) {
         window.contentView()->navigate(section);
         QApplication::processEvents();
+        // The page shown is this section's, under its own header.
+        QWidget *page = window.contentView()->workspace();
+        QVERIFY(page && page->isVisible());
+        const PageHeader *header = page->findChild<PageHeader *>();
+        QVERIFY2(header && header->isVisible(), qPrintable(AppSections::title(section)));
+        QCOMPARE(header->title(), AppSections::title(section));
+        const QImage image = window.grab().toImage();
+        QVERIFY(!isBlank(image, page->geometry().translated(page->mapTo(&window, QPoint()) - page->pos())));
         const QString path = outputFolder() + QLatin1Char('/') + fileName(AppSections::title(section)) + ".png";
-        QVERIFY2(window.grab().save(path), qPrintable(path));
+        QVERIFY2(image.save(path), qPrintable(path));
     }
 }
 

@@ -49,6 +49,7 @@ private:
         link.mtu = 1500;
         link.speedMbps = speed;
         link.duplex = duplex;
+        link.fieldLink = true;
         return link;
     }
 };
@@ -158,8 +159,12 @@ void StandInTextTest::serviceNamesAndLayouts()
     standin::Link tunnel;
     tunnel.name = QStringLiteral("tun0");
     tunnel.hardwareType = ARPHRD_NONE;
+    // A virtual Ethernet-type link the host made (ifb, bridge, veth) is no service.
+    standin::Link ifb = ethernet(QStringLiteral("ifb0"), QStringLiteral("6a:1e:3c:00:00:01"), kUpRunning, -1, -1);
+    ifb.fieldLink = false;
     const QList<standin::Link> links{
         lo,
+        ifb,
         ethernet(QStringLiteral("en0"), QStringLiteral("3c:22:fb:91:0e:4d"), kUpRunning, -1, -1),
         ethernet(QStringLiteral("en5"), QStringLiteral("ac:de:48:00:11:22"), kUpRunning, 1000, 1),
         tunnel,
@@ -176,7 +181,7 @@ void StandInTextTest::serviceNamesAndLayouts()
     QCOMPARE(standin::formatHardwarePorts(services), fixture("listallhardwareports.txt"));
 
     // A wireless link is Wi-Fi without any map.
-    QList<standin::Link> wireless{links.at(1)};
+    QList<standin::Link> wireless{links.at(2)};
     wireless[0].wireless = true;
     QCOMPARE(standin::servicesFor(wireless, {}).value(0).port, QStringLiteral("Wi-Fi"));
 }

@@ -170,7 +170,7 @@ int runOutside(int argc, char **argv)
 {
     if (geteuid() != 0) {
         std::printf("SKIP: %s needs root to create network namespaces\n", argv[0]);
-        return 0;
+        return skipExitCode;
     }
     // QProcess wants an application object; this one lives only in the outer
     // process, the test's own is created inside the lab.

@@ -21,7 +21,7 @@ namespace netlab {
 // Put at the top of a test main, or use SONVALE_NET_TEST_MAIN(TestClass).
 //
 // Outside a lab (the process CTest starts): when not root, prints a skip line
-// and returns 0 without running body. Otherwise removes stale labs of dead
+// and returns skipExitCode without running body (CTest reports it skipped). Otherwise removes stale labs of dead
 // processes, creates this lab's "mac" namespace and a fresh state folder
 // (exported as CORVANE_HOST_STATE), re-runs this executable with the same
 // arguments inside the mac namespace via `ip netns exec`, then always tears
@@ -31,6 +31,8 @@ namespace netlab {
 //
 // Inside the lab (the re-run child): calls body(argc, argv) and returns its
 // result.
+inline constexpr int skipExitCode = 77;
+
 int relaunchInsideLab(int argc, char **argv, const std::function<int(int, char **)> &body);
 
 // True in the re-run child, inside the mac namespace.

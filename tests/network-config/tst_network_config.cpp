@@ -1,4 +1,6 @@
+#include "MemoryUserDefaults.h"
 #include "FakeNetworkSetup.h"
+#include "FakePlatform.h"
 
 #include "network-config/AuthorizationBridge.h"
 #include "network-config/HelperAuthorization.h"
@@ -39,7 +41,7 @@ const QString rollbackKey = QStringLiteral("Corvane.Rollbacks.v1");
 // A machine with a wired service on DHCP and Wi-Fi on a manual address.
 struct Rig {
     std::shared_ptr<FakeNetworkSetup> tool = std::make_shared<FakeNetworkSetup>();
-    std::shared_ptr<platform::MemoryUserDefaults> defaults = std::make_shared<platform::MemoryUserDefaults>();
+    std::shared_ptr<fakes::MemoryUserDefaults> defaults = std::make_shared<fakes::MemoryUserDefaults>();
     std::shared_ptr<FakeAuthorization> auth = std::make_shared<FakeAuthorization>(tool);
 
     Rig()
@@ -55,7 +57,7 @@ struct Rig {
     }
     std::unique_ptr<NetworkConfigurator> make()
     {
-        return std::make_unique<NetworkConfigurator>(tool, defaults, auth);
+        return std::make_unique<NetworkConfigurator>(tool, defaults, auth, std::make_shared<fakes::FakeFieldLinks>());
     }
     StaticIPProposal ethernetProposal(const QString &address = QStringLiteral("198.51.100.10"),
                                       const QStringList &dns = {QStringLiteral("198.51.100.1")})
@@ -150,6 +152,9 @@ void TestNetworkConfig::isEthernet_data()
     QTest::newRow("no digits") << "Ethernet" << "Ethernet" << "en" << false;
     QTest::newRow("suffix") << "Ethernet" << "Ethernet" << "en1a" << false;
     QTest::newRow("trailing blank") << "Ethernet" << "Ethernet" << "en1 " << false;
+    QTest::newRow("linux ethernet") << "Ethernet" << "Ethernet" << "eth0" << true;
+    QTest::newRow("linux wi-fi link") << "Office" << "Office" << "wlan0" << false;
+    QTest::newRow("linux virtual") << "Ethernet" << "Ethernet" << "veth1a2b" << false;
 }
 
 void TestNetworkConfig::isEthernet()
@@ -158,7 +163,9 @@ void TestNetworkConfig::isEthernet()
     QFETCH(QString, port);
     QFETCH(QString, device);
     QFETCH(bool, ethernet);
-    QCOMPARE((NetworkService{name, port, device}.isEthernet()), ethernet);
+    fakes::FakeFieldLinks links;
+    links.kinds = {{"eth0", platform::FieldLinks::Kind::ethernet}, {"wlan0", platform::FieldLinks::Kind::wifi}};
+    QCOMPARE((NetworkService{name, port, device}.isEthernet(links)), ethernet);
 }
 
 void TestNetworkConfig::modeFromRawText()
@@ -362,7 +369,7 @@ void TestNetworkConfig::readErrors()
 
 void TestNetworkConfig::rollbackStoreKeepsReadableEntries()
 {
-    platform::MemoryUserDefaults defaults;
+    fakes::MemoryUserDefaults defaults;
     const QByteArray stored = R"({"Ethernet":{"service":"Ethernet","mode":"DHCP","address":"192.168.1.50","subnetMask":"255.255.255.0","router":"192.168.1.1","dnsServers":["192.168.1.1"]},"Wi-Fi":{"service":"Wi-Fi","mode":"Static"}})";
     defaults.setValue(rollbackKey, stored);
     const auto loaded = RollbackStore::load(defaults);
@@ -778,7 +785,6 @@ void TestNetworkConfig::runnerReapsOnlyItsOwnChild()
     tool.write("#!/bin/sh\nprintf '%05000d\\n' 0\necho \"$@\" > \"$(dirname \"$0\")/args\"\nsleep 0.2\n");
     tool.close();
     tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    platform::HostPaths::setHostRoot(root.path());
 
     pid_t other = 0;
     char trueProgram[] = "/bin/true";
@@ -789,7 +795,7 @@ void TestNetworkConfig::runnerReapsOnlyItsOwnChild()
     while (waitid(P_PID, id_t(other), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
 
-    authorization::RootAuthorization backend;
+    authorization::RootAuthorization backend{platform::HostPaths(root.path())};
     authorization::AuthorizationRef ref = nullptr;
     QCOMPARE(backend.create(0, &ref), 0);
     const auto error = NetworkConfigurator::runPrivileged({{"-setdhcp", "Ethernet"}}, {ref});
@@ -801,7 +807,6 @@ void TestNetworkConfig::runnerReapsOnlyItsOwnChild()
     QCOMPARE(waitpid(other, nullptr, WNOHANG), other);
     QCOMPARE(NetworkConfigurator::runPrivileged({}, {ref}), std::nullopt);
     QCOMPARE(backend.free(ref, 8), 0);
-    platform::HostPaths::setHostRoot(QString());
 }
 
 void TestNetworkConfig::helperLaunchStatuses_data()

@@ -1,6 +1,7 @@
 // The configurator end to end in a network namespace: en5 is wired to a peer
 // that runs dnsmasq as DHCP server; the networksetup stand-in does the work.
 
+#include "MemoryUserDefaults.h"
 #include "NetLab.h"
 
 #include "network-config/HelperAuthorization.h"
@@ -139,7 +140,7 @@ void NetworkConfigLabTest::helperRunsChangesUntilLocked()
     // The helper as pkexec would start it, here launched directly (we are root).
     auto helper = std::make_shared<authorization::HelperAuthorization>(QStringLiteral(SONVALE_NETWORK_HELPER),
                                                                        QStringList{QStringLiteral("/usr/bin/env")});
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     NetworkConfigurator c(platform::defaultToolRunner(), defaults, helper);
     QCOMPARE(helperProcesses(), 0);
 

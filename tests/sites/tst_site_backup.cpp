@@ -1,3 +1,4 @@
+#include "MemoryUserDefaults.h"
 #include "SiteFixtures.h"
 
 #include "sites/SiteBackup.h"
@@ -35,9 +36,9 @@ private:
     {
         return QJsonDocument(toJson(list)).toJson(QJsonDocument::Compact);
     }
-    static std::shared_ptr<platform::MemoryUserDefaults> holding(const QList<SiteProfile> &list)
+    static std::shared_ptr<fakes::MemoryUserDefaults> holding(const QList<SiteProfile> &list)
     {
-        auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+        auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
         defaults->setValue(SiteStore::storageKey, encoded(list));
         return defaults;
     }
@@ -83,7 +84,7 @@ SiteProfile afterRoundTrip(SiteProfile p)
 
 void TestSiteBackup::emptyStoreExportsHeaderOnly()
 {
-    SiteStore store(std::make_shared<platform::MemoryUserDefaults>(), clock());
+    SiteStore store(std::make_shared<fakes::MemoryUserDefaults>(), clock());
     const SiteStore::BackupResult backup = store.csvBackup();
     QVERIFY(!backup.error);
     QCOMPARE(backup.data, header);
@@ -136,7 +137,7 @@ void TestSiteBackup::everyLineBreakIsQuoted()
     const QByteArray data = store.csvBackup().data;
     QVERIFY(data.contains(",\"" + p.location->toUtf8() + "\","));
 
-    SiteStore other(std::make_shared<platform::MemoryUserDefaults>(), clock());
+    SiteStore other(std::make_shared<fakes::MemoryUserDefaults>(), clock());
     QCOMPARE(other.importCSV(data).count, 1);
     QCOMPARE(other.sites().first().location, p.location);
 }
@@ -145,7 +146,7 @@ void TestSiteBackup::loneSurrogateFailsExport()
 {
     SiteProfile p = profile("Hall");
     p.area = QString(QChar(0xD800));
-    SiteStore store(std::make_shared<platform::MemoryUserDefaults>(), clock());
+    SiteStore store(std::make_shared<fakes::MemoryUserDefaults>(), clock());
     store.update(p);
     const SiteStore::BackupResult backup = store.csvBackup();
     QCOMPARE(backup.error, SiteStoreError::invalidCSV);
@@ -215,8 +216,8 @@ void TestSiteBackup::crlfAndBomReadLikePlainLf()
     crlf.replace("two\r\nlines", "two\nlines");
     crlf = "\xEF\xBB\xBF" + crlf + "\r\n\r\n";
 
-    SiteStore a(std::make_shared<platform::MemoryUserDefaults>(), clock());
-    SiteStore b(std::make_shared<platform::MemoryUserDefaults>(), clock());
+    SiteStore a(std::make_shared<fakes::MemoryUserDefaults>(), clock());
+    SiteStore b(std::make_shared<fakes::MemoryUserDefaults>(), clock());
     QCOMPARE(a.importCSV(lf).count, 2);
     QCOMPARE(b.importCSV(crlf).count, 2);
     QCOMPARE(a.sites(), b.sites());
@@ -296,7 +297,7 @@ void TestSiteBackup::awkwardStoreRoundTrips()
     const SiteStore::BackupResult backup = source.csvBackup();
     QVERIFY(!backup.error);
 
-    SiteStore target(std::make_shared<platform::MemoryUserDefaults>(), clock());
+    SiteStore target(std::make_shared<fakes::MemoryUserDefaults>(), clock());
     const SiteStore::ImportResult result = target.importCSV(backup.data);
     QCOMPARE(result.count, records.size());
     QCOMPARE(target.sites().size(), source.sites().size());
@@ -339,7 +340,7 @@ void TestSiteBackup::mergeByIdAndByNetwork()
 
 void TestSiteBackup::sameIdForTwoNetworksKeepsBoth()
 {
-    SiteStore store(std::make_shared<platform::MemoryUserDefaults>(), clock());
+    SiteStore store(std::make_shared<fakes::MemoryUserDefaults>(), clock());
     const QByteArray data = "site_id,name,network_name,address\n"
                             "33333333-3333-4333-8333-333333333333,Hall,Stage,10.0.0.1\n"
                             "33333333-3333-4333-8333-333333333333,Hall,Bar,10.0.0.2\n"

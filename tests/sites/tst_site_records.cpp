@@ -1,4 +1,5 @@
 #include "sites/SiteJson.h"
+#include "sites/SiteNames.h"
 #include "sites/SiteProfile.h"
 #include "sites/SiteStore.h"
 #include "sites/SiteStoreError.h"
@@ -151,7 +152,7 @@ void TestSiteRecords::normalizedName()
 {
     QFETCH(QString, text);
     QFETCH(QString, normalized);
-    QCOMPARE(SiteStore::normalizedName(text), normalized);
+    QCOMPARE(sites::normalizedName(text), normalized);
 }
 
 void TestSiteRecords::addressValue_data()

@@ -1,3 +1,4 @@
+#include "MemoryUserDefaults.h"
 #include "SiteFixtures.h"
 
 #include "sites/SiteStore.h"
@@ -77,7 +78,7 @@ private:
 
 void TestSiteStore::nothingStored()
 {
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     SiteStore store(defaults, clock());
     QVERIFY(store.sites().isEmpty());
     QCOMPARE(store.siteCount(), 0);
@@ -86,7 +87,7 @@ void TestSiteStore::nothingStored()
 
 void TestSiteStore::storedEmptyArrayIsNotRewritten()
 {
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, QByteArray("[ ]"));
     SiteStore store(defaults, clock());
     QVERIFY(store.sites().isEmpty());
@@ -111,7 +112,7 @@ void TestSiteStore::unreadableDataIsSetAside_data()
 void TestSiteStore::unreadableDataIsSetAside()
 {
     QFETCH(QVariant, value);
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, value);
     SiteStore store(defaults, clock());
     QVERIFY(store.sites().isEmpty());
@@ -125,7 +126,7 @@ void TestSiteStore::unreadableDataIsSetAside()
 
 void TestSiteStore::handEditedTextIsReadAsUtf8()
 {
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     const SiteProfile hall = profile("Hallé");
     defaults->setValue(SiteStore::storageKey, QString::fromUtf8(encoded({hall})));
     SiteStore store(defaults, clock());
@@ -135,7 +136,7 @@ void TestSiteStore::handEditedTextIsReadAsUtf8()
 
 void TestSiteStore::setAsideIsWrittenBeforeTheMainKey()
 {
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     const QVariant garbage(QByteArray("not json"));
     defaults->setValue(SiteStore::storageKey, garbage);
     defaults->failWrites = true;
@@ -170,7 +171,7 @@ void TestSiteStore::duplicatesAreReduced()
     const QList<SiteProfile> records = {profile("Lobby", std::nullopt, firstDate),
                                         profile("lobby", u" main-network "_qs, secondDate),
                                         profile("Hall", u"Stage"_qs)};
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, encoded(records));
     SiteStore store(defaults, clock());
     QCOMPARE(store.sites(), QList({records[2], records[winner]}));
@@ -203,7 +204,7 @@ void TestSiteStore::orderIsByNameLocaleAwareAndStable()
     QList<SiteProfile> records;
     for (const QString &name : names)
         records.append(profile(name));
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, encoded(records));
     SiteStore store(defaults, clock(), locale);
     // Appended records land after every equal name: "LOBBY" follows "lobby".
@@ -241,7 +242,7 @@ void TestSiteStore::saveProposalUpdatesTheSameNetworkInPlace()
     lobby.discoveredDevices = QList<SiteDevice>{{"10.0.0.2", {}, {}, {}, {22}, {}, {}}};
     lobby.location = QStringLiteral("Ground floor");
     lobby.connectionKind = SiteConnectionKind::wiFi;
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, encoded({lobby}));
     SiteStore store(defaults, clock());
 
@@ -265,7 +266,7 @@ void TestSiteStore::saveProposalUpdatesTheSameNetworkInPlace()
 
 void TestSiteStore::saveProposalNewRecordAndOptionalTexts()
 {
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     SiteStore store(defaults, clock());
     StaticIPProposal p = proposal();
     p.service = {"Wi-Fi", "Wi-Fi", "en0"};
@@ -285,7 +286,7 @@ void TestSiteStore::saveProposalNewRecordAndOptionalTexts()
 
 void TestSiteStore::blankNamesChangeNothing()
 {
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     SiteStore store(defaults, clock());
     QSignalSpy changed(&store, &SiteStore::sitesChanged);
     QCOMPARE(store.save(" \n", "Main network", {}, {}, {}, proposal()), Outcome::unchanged);
@@ -316,7 +317,7 @@ void TestSiteStore::saveDiscoveryNewNetwork()
     QFETCH(NetworkInterface, interface);
     QFETCH(QString, label);
     QFETCH(SiteConnectionKind, kind);
-    SiteStore store(std::make_shared<platform::MemoryUserDefaults>(), clock());
+    SiteStore store(std::make_shared<fakes::MemoryUserDefaults>(), clock());
     ScannedDevice a{"10.0.0.20", "a", {}, {}, {80}, {}, {}};
     ScannedDevice b{"10.0.0.3", {}, "00:11:22:33:44:55", "Acme", {}, "Gi1/0/1", "On"};
     ScannedDevice c{"10.0.0.100", {}, {}, {}, {443}, {}, {}};
@@ -351,7 +352,7 @@ void TestSiteStore::saveDiscoveryKeepsSavedStaticAddress()
     hall.dnsServers = QStringList{"192.0.2.53"};
     hall.connectionKind = SiteConnectionKind::ethernet;
     hall.discoveredDevices = QList<SiteDevice>{{"10.0.0.9", {}, {}, {}, {}, {}, {}}};
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, encoded({hall}));
     SiteStore store(defaults, clock());
     QCOMPARE(store.saveDiscovery("hall", "main network", {}, {}, {}, wifi(), plan(),
@@ -369,7 +370,7 @@ void TestSiteStore::saveDiscoveryKeepsSavedStaticAddress()
 
 void TestSiteStore::saveDiscoveryFillsScanOnlyRecord()
 {
-    SiteStore store(std::make_shared<platform::MemoryUserDefaults>(), clock());
+    SiteStore store(std::make_shared<fakes::MemoryUserDefaults>(), clock());
     store.importSpreadsheetNetworks({{QUuid::createUuid(), "Hall", "Main network", {}, {}, {}, "10.0.0.1",
                                       "10.0.0.50", "255.255.255.0", "10.0.0.254", {}}});
     QCOMPARE(store.saveDiscovery("Hall", "Main network", {}, {}, {}, usbLan(), plan(), {}, u"10.0.0.1"_qs, {}),
@@ -391,7 +392,7 @@ void TestSiteStore::saveDiscoveryWithIPSettings()
     SiteProfile hall = profile("Hall");
     hall.dnsServers = QStringList{"192.0.2.53"};
     hall.hasSavedIPProfile = false;
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, encoded({hall}));
     SiteStore store(defaults, clock());
     const SiteIPSettings settings{"10.0.0.60", "255.255.254.0", "10.0.0.254"};
@@ -418,7 +419,7 @@ void TestSiteStore::saveDiscoveryWithoutDevicesKeepsInventory()
     SiteProfile hall = profile("Hall");
     hall.discoveredDevices = QList<SiteDevice>(5, SiteDevice{"10.0.0.9", {}, {}, {}, {}, {}, {}});
     hall.lastDiscoveredAt = at("2024-01-01T00:00:00Z");
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, encoded({hall}));
     SiteStore store(defaults, clock());
     store.saveDiscovery("Hall", "Main network", {}, {}, {}, wifi(), plan(), {}, {}, {});
@@ -433,7 +434,7 @@ void TestSiteStore::update()
 {
     const SiteProfile hall = profile("Hall", u"Stage"_qs);
     const SiteProfile lobby = profile("Lobby");
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, encoded({hall, lobby}));
     SiteStore store(defaults, clock());
 
@@ -464,7 +465,7 @@ void TestSiteStore::clearDevicesAndDelete()
     SiteProfile a = profile("A"), b = profile("B"), c = profile("C");
     b.discoveredDevices = QList<SiteDevice>{{"10.0.0.2", {}, {}, {}, {}, {}, {}}};
     b.lastDiscoveredAt = at("2024-01-01T00:00:00Z");
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, encoded({a, b, c}));
     SiteStore store(defaults, clock());
 
@@ -484,7 +485,7 @@ void TestSiteStore::clearDevicesAndDelete()
 void TestSiteStore::importSpreadsheetNetworks()
 {
     const SiteProfile saved = profile("Hall", u"Stage"_qs);
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     defaults->setValue(SiteStore::storageKey, encoded({saved}));
     SiteStore store(defaults, clock());
     const QList<SiteDevice> devices{{"10.0.0.2", "cam", {}, {}, {}, {}, {}}};
@@ -530,7 +531,7 @@ void TestSiteStore::importSpreadsheetNetworks()
 
 void TestSiteStore::failedWritesAreReported()
 {
-    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     const SiteProfile hall = profile("Hall");
     defaults->setValue(SiteStore::storageKey, encoded({hall}));
     SiteStore store(defaults, clock());

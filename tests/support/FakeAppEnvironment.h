@@ -1,22 +1,53 @@
 #pragma once
 
-// The root window's environment built from a fake machine state.
+// The root window's environment built from fakes only: nothing in it reads
+// the host's links or the user's settings, runs a tool or opens anything.
 
+#include "FakeDesktop.h"
+#include "FakeNetworkSetup.h"
 #include "FakeNetworkState.h"
+#include "MemoryUserDefaults.h"
 
-#include "app/ContentView.h"
+#include "app/AppEnvironment.h"
 
 namespace fakes {
 
+// The fakes behind one environment, for tests that inspect them.
+struct FakeApp {
+    FakeNetworkState machine;
+    std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<MemoryUserDefaults>();
+    std::shared_ptr<FakeNetworkSetup> setup = std::make_shared<FakeNetworkSetup>();
+    std::shared_ptr<FakeAuthorization> authorization = std::make_shared<FakeAuthorization>(setup);
+    std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<FakeSystemInfo> systemInfo = std::make_shared<FakeSystemInfo>();
+    std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+
+    AppEnvironment environment() const
+    {
+        // The machine's scripted tools answer first; the configurator's setup
+        // tool reads fall through to the in-memory setup tool.
+        machine.tools->fallback = setup;
+        AppEnvironment env;
+        env.defaults = defaults;
+        env.links = machine.links;
+        env.monitorReaders = machine.readers();
+        env.tools = machine.tools;
+        env.authorization = authorization;
+        env.urlOpener = urlOpener;
+        env.systemInfo = systemInfo;
+        env.clipboard = clipboard;
+        return env;
+    }
+};
+
 inline AppEnvironment appEnvironment(const FakeNetworkState &state,
                                      std::shared_ptr<platform::UserDefaults> defaults
-                                     = std::make_shared<platform::MemoryUserDefaults>())
+                                     = std::make_shared<MemoryUserDefaults>())
 {
-    AppEnvironment env;
-    env.defaults = std::move(defaults);
-    env.monitorReaders = state.readers();
-    env.tools = state.tools;
-    return env;
+    FakeApp app;
+    app.machine = state;
+    app.defaults = std::move(defaults);
+    return app.environment();
 }
 
 } // namespace fakes

@@ -4,7 +4,7 @@
 
 #include "FakePlatform.h"
 
-#include "app/NetworkReaders.h"
+#include "live-state/NetworkReaders.h"
 
 #include <net/if.h>
 #include <sys/socket.h>
@@ -29,8 +29,9 @@ struct FakeNetworkState {
     std::shared_ptr<FakeInterfaceAddresses> addresses = std::make_shared<FakeInterfaceAddresses>();
     std::shared_ptr<FakeDynamicStore> store = std::make_shared<FakeDynamicStore>();
     std::shared_ptr<FakeWifiInfo> wifi = std::make_shared<FakeWifiInfo>();
+    std::shared_ptr<FakeFieldLinks> links = std::make_shared<FakeFieldLinks>();
 
-    NetworkReaders readers() const { return NetworkReaders(tools, addresses, store, wifi); }
+    NetworkReaders readers() const { return NetworkReaders(tools, addresses, store, wifi, links); }
 
     void addInterface(const QString &name, const QString &address)
     {

@@ -3,10 +3,10 @@
 // Scriptable stand-ins for the platform layer, shared by the tests.
 
 #include "platform/DynamicStore.h"
+#include "platform/FieldLinks.h"
 #include "platform/InterfaceAddresses.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolRunner.h"
-#include "platform/UrlOpener.h"
 #include "platform/WifiInfo.h"
 
 #include <QHash>
@@ -40,12 +40,22 @@ public:
         result.standardOutput = output;
         script(program, arguments, result);
     }
-    platform::ToolResult run(const QString &program, const QStringList &arguments, int) override
+    platform::ToolResult run(const QString &program, const QStringList &arguments, int timeoutMs) override
     {
-        std::lock_guard lock(m_mutex);
-        m_calls.append({program, arguments});
-        return m_script.value(key(program, arguments));
+        std::shared_ptr<platform::ToolRunner> next;
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.append({program, arguments});
+            const auto it = m_script.constFind(key(program, arguments));
+            if (it != m_script.constEnd() || !fallback)
+                return it != m_script.constEnd() ? *it : platform::ToolResult();
+            next = fallback;
+        }
+        return next->run(program, arguments, timeoutMs);
     }
+
+    // Answers the calls no script covers, when set.
+    std::shared_ptr<platform::ToolRunner> fallback;
     QList<Call> calls() const
     {
         std::lock_guard lock(m_mutex);
@@ -118,14 +128,17 @@ public:
     QString model = QStringLiteral("Standard PC");
 };
 
-class FakeUrlOpener final : public platform::UrlOpener {
+// Field links by name: "en" plus digits are wired unless listed otherwise;
+// any other name is a field link only when listed.
+class FakeFieldLinks final : public platform::FieldLinks {
 public:
-    bool open(const QUrl &url) override
+    Kind kind(const QString &linkName) const override
     {
-        opened.append(url);
-        return true;
+        if (kinds.contains(linkName))
+            return kinds.value(linkName);
+        return hasFieldName(linkName) ? Kind::ethernet : Kind::none;
     }
-    QList<QUrl> opened;
+    QHash<QString, Kind> kinds;
 };
 
 } // namespace fakes

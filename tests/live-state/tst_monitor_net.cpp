@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/NetworkMonitor.h"
+#include "live-state/NetworkMonitor.h"
 #include "app/Sidebar.h"
 
 #include "NetLab.h"

@@ -1,4 +1,4 @@
-#include "app/NetworkMonitor.h"
+#include "live-state/NetworkMonitor.h"
 
 #include "FakeNetworkState.h"
 
@@ -49,8 +49,7 @@ using Rig = fakes::FakeNetworkState;
 // tools, run by the real ProcessToolRunner.
 class ScriptedHost {
 public:
-    ScriptedHost() { platform::HostPaths::setHostRoot(m_root.path()); }
-    ~ScriptedHost() { platform::HostPaths::setHostRoot({}); }
+    platform::HostPaths paths() const { return platform::HostPaths(m_root.path()); }
 
     void add(const QString &macPath, const QByteArray &body)
     {
@@ -199,6 +198,18 @@ void NetworkMonitorTest::sortIsWiredFirstAndNumeric()
     for (const NetworkInterface &i : rig.readers().readIPv4Interfaces(ports))
         names << i.name;
     QCOMPARE(names, QStringList({"en2", "en5", "en10", "en0"}));
+
+    // Linux names: only the links the machine's sysfs shows as physical
+    // Ethernet or Wi-Fi are listed, under their own names.
+    using Kind = platform::FieldLinks::Kind;
+    rig.links->kinds = {{"eth0", Kind::ethernet}, {"enp3s0", Kind::ethernet}, {"wlan0", Kind::wifi}};
+    rig.addresses->list = {addressEntry("wlan0", "192.0.2.9"), addressEntry("docker0", "172.17.0.1"),
+                           addressEntry("enp3s0", "198.51.100.2"), addressEntry("veth1a2b", "192.0.2.30"),
+                           addressEntry("eth0", "192.0.2.2"), addressEntry("br0", "192.0.2.31")};
+    names.clear();
+    for (const NetworkInterface &i : rig.readers().readIPv4Interfaces({{"wlan0", "Wi-Fi"}, {"eth0", "Ethernet"}}))
+        names << i.name;
+    QCOMPARE(names, QStringList({"enp3s0", "eth0", "wlan0"}));
 }
 
 void NetworkMonitorTest::hardwarePortParsing()
@@ -232,7 +243,8 @@ void NetworkMonitorTest::mediaInference()
     QFETCH(QString, media);
     QFETCH(QString, expected);
     const auto map = NetworkReaders::parseMediaTransport(
-        header + ": flags=8863<UP,BROADCAST,SMART,RUNNING,SIMPLEX,MULTICAST> mtu 1500\n" + media + "\n");
+        header + ": flags=8863<UP,BROADCAST,SMART,RUNNING,SIMPLEX,MULTICAST> mtu 1500\n" + media + "\n",
+        fakes::FakeFieldLinks());
     QCOMPARE(map.value(header), expected);
     QCOMPARE(map.contains(header), !expected.isEmpty());
 }
@@ -420,7 +432,7 @@ void NetworkMonitorTest::realRunnerDrainsBothPipes()
 {
     ScriptedHost host;
     host.add("/usr/bin/chatty", chatty + "\nexit 3");
-    platform::ProcessToolRunner runner;
+    platform::ProcessToolRunner runner(host.paths());
     const platform::ToolResult result = runner.run("/usr/bin/chatty", {}, 60000);
     QVERIFY(result.started);
     QVERIFY(!result.timedOut);
@@ -436,7 +448,7 @@ void NetworkMonitorTest::realRunnerKillsAHungTool()
     ScriptedHost host;
     const QString pidFile = host.file("hung.pid");
     host.add("/usr/bin/hung", "echo $$ > '" + pidFile.toUtf8() + "'\necho partial\nexec sleep 600");
-    platform::ProcessToolRunner runner;
+    platform::ProcessToolRunner runner(host.paths());
     const platform::ToolResult result = runner.run("/usr/bin/hung", {}, 300);
     QVERIFY(result.started);
     QVERIFY(result.timedOut);
@@ -457,7 +469,9 @@ void NetworkMonitorTest::readersCountAHungToolAsAFailedRead()
 {
     ScriptedHost host;
     host.add(ifconfig, "cat '" + QByteArray(SONVALE_FIXTURES "/app/ifconfig-a.txt") + "'");
-    NetworkReaders readers(std::make_shared<platform::ProcessToolRunner>());
+    const fakes::FakeNetworkState machine;
+    NetworkReaders readers(std::make_shared<platform::ProcessToolRunner>(host.paths()), machine.addresses,
+                           machine.store, machine.wifi, machine.links);
 
     // More output than a pipe holds is read whole.
     host.add(networksetup, chatty);

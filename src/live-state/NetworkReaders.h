@@ -1,8 +1,9 @@
 #pragma once
 
-#include "NetworkInterface.h"
+#include "live-state/NetworkInterface.h"
 
 #include "platform/DynamicStore.h"
+#include "platform/FieldLinks.h"
 #include "platform/InterfaceAddresses.h"
 #include "platform/ToolRunner.h"
 #include "platform/WifiInfo.h"
@@ -35,7 +36,8 @@ public:
                             std::shared_ptr<platform::InterfaceAddressSource> addresses
                             = platform::defaultInterfaceAddresses(),
                             std::shared_ptr<platform::DynamicStore> store = platform::defaultDynamicStore(),
-                            std::shared_ptr<platform::WifiInfo> wifi = platform::defaultWifiInfo());
+                            std::shared_ptr<platform::WifiInfo> wifi = platform::defaultWifiInfo(),
+                            std::shared_ptr<platform::FieldLinks> links = platform::defaultFieldLinks());
 
     QList<NetworkInterface> readIPv4Interfaces(const PortMap &hardwarePorts) const;
     GlobalIPv4State readGlobalIPv4State() const;
@@ -47,12 +49,14 @@ public:
 
     // Parsers of the two tools' output, exposed for fixture tests.
     static PortMap parseHardwarePorts(const QString &text);
-    static PortMap parseMediaTransport(const QString &text);
+    // Media lines under the header of a field link.
+    static PortMap parseMediaTransport(const QString &text, const platform::FieldLinks &links);
     // Set bits of the readable octets of a dotted netmask.
     static int prefixLength(const QString &netmask);
     // File-browser order of names: case-insensitive, digits by value (en2 < en10).
     static int compareNames(const QString &a, const QString &b);
     // Wired first, then by name in the file browser's order (en2 before en10).
+    // Every listed interface is a field link, so wired means not Wi-Fi.
     static void sortInterfaces(QList<NetworkInterface> &interfaces);
 
 private:
@@ -60,4 +64,5 @@ private:
     std::shared_ptr<platform::InterfaceAddressSource> m_addresses;
     std::shared_ptr<platform::DynamicStore> m_store;
     std::shared_ptr<platform::WifiInfo> m_wifi;
+    std::shared_ptr<platform::FieldLinks> m_links;
 };

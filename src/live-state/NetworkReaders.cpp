@@ -1,10 +1,9 @@
-#include "NetworkReaders.h"
+#include "live-state/NetworkReaders.h"
 
 #include "platform/Ipv4.h"
 
 #include "platform/Text.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <bit>
@@ -15,12 +14,6 @@
 namespace {
 
 using platform::text::decodeUtf8;
-
-const QRegularExpression &enName()
-{
-    static const QRegularExpression re(QStringLiteral("^en[0-9]+$"));
-    return re;
-}
 
 std::optional<QString> stringValue(const QVariantMap &map, const QString &key)
 {
@@ -35,9 +28,10 @@ std::optional<QString> stringValue(const QVariantMap &map, const QString &key)
 NetworkReaders::NetworkReaders(std::shared_ptr<platform::ToolRunner> runner,
                                std::shared_ptr<platform::InterfaceAddressSource> addresses,
                                std::shared_ptr<platform::DynamicStore> store,
-                               std::shared_ptr<platform::WifiInfo> wifi)
+                               std::shared_ptr<platform::WifiInfo> wifi,
+                               std::shared_ptr<platform::FieldLinks> links)
     : m_runner(std::move(runner)), m_addresses(std::move(addresses)), m_store(std::move(store)),
-      m_wifi(std::move(wifi))
+      m_wifi(std::move(wifi)), m_links(std::move(links))
 {
 }
 
@@ -89,9 +83,7 @@ int NetworkReaders::compareNames(const QString &a, const QString &b)
 
 void NetworkReaders::sortInterfaces(QList<NetworkInterface> &interfaces)
 {
-    const auto wired = [](const NetworkInterface &i) {
-        return i.name.startsWith(QLatin1String("en")) && !i.isWiFi();
-    };
+    const auto wired = [](const NetworkInterface &i) { return !i.isWiFi(); };
     std::stable_sort(interfaces.begin(), interfaces.end(),
                      [&](const NetworkInterface &a, const NetworkInterface &b) {
                          const bool wa = wired(a), wb = wired(b);
@@ -109,7 +101,7 @@ QList<NetworkInterface> NetworkReaders::readIPv4Interfaces(const PortMap &hardwa
             continue;
         if (!(entry.flags & IFF_UP) || (entry.flags & IFF_LOOPBACK))
             continue;
-        if (!enName().match(entry.name).hasMatch())
+        if (!m_links->isFieldLink(entry.name))
             continue;
         if (!entry.address || !entry.netmask)
             continue;
@@ -169,14 +161,14 @@ NetworkReaders::PortMap NetworkReaders::parseHardwarePorts(const QString &text)
     return map;
 }
 
-NetworkReaders::PortMap NetworkReaders::parseMediaTransport(const QString &text)
+NetworkReaders::PortMap NetworkReaders::parseMediaTransport(const QString &text, const platform::FieldLinks &links)
 {
     PortMap map;
     std::optional<QString> current;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         if (!line.startsWith(QLatin1Char('\t')) && line.contains(QLatin1Char(':'))) {
             const QString name = line.left(line.indexOf(QLatin1Char(':')));
-            current = enName().match(name).hasMatch() ? std::optional<QString>(name) : std::nullopt;
+            current = links.isFieldLink(name) ? std::optional<QString>(name) : std::nullopt;
             continue;
         }
         if (!current)
@@ -227,5 +219,5 @@ NetworkReaders::PortMap NetworkReaders::inferTransportFromMedia(bool *timedOut) 
     const auto text = decodeUtf8(result.standardOutput);
     if (!text)
         return {};
-    return parseMediaTransport(*text);
+    return parseMediaTransport(*text, *m_links);
 }

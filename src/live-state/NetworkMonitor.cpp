@@ -1,4 +1,4 @@
-#include "NetworkMonitor.h"
+#include "live-state/NetworkMonitor.h"
 
 #include <QTimer>
 
@@ -60,10 +60,9 @@ std::optional<NetworkInterface> NetworkMonitor::activeInterface() const
                 return interface;
         }
     }
-    for (const NetworkInterface &interface : m_interfaces) {
-        if (interface.name.startsWith(QLatin1String("en")))
-            return interface;
-    }
+    // Every listed interface is a field link.
+    if (!m_interfaces.isEmpty())
+        return m_interfaces.first();
     return std::nullopt;
 }
 

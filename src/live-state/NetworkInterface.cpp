@@ -1,4 +1,4 @@
-#include "NetworkInterface.h"
+#include "live-state/NetworkInterface.h"
 
 #include "platform/Ipv4.h"
 

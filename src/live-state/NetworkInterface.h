@@ -6,9 +6,9 @@
 
 #include <optional>
 
-// One IPv4 address of one "en" interface of this machine.
+// One IPv4 address of one field link (Ethernet or Wi-Fi) of this machine.
 struct NetworkInterface {
-    QString name;      // BSD-style name, always "en" followed by digits
+    QString name;      // the link's name as the system has it (en5, eth0, wlan0)
     QString address;   // dotted decimal
     QString netmask;   // dotted decimal
     int prefixLength = 0;

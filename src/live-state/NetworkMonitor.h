@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NetworkInterface.h"
-#include "NetworkReaders.h"
+#include "live-state/NetworkInterface.h"
+#include "live-state/NetworkReaders.h"
 
 #include <QDateTime>
 #include <QList>

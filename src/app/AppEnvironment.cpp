@@ -1,0 +1,18 @@
+#include "AppEnvironment.h"
+
+AppEnvironment AppEnvironment::forThisMachine()
+{
+    AppEnvironment environment;
+    environment.defaults = platform::standardUserDefaults();
+    environment.hostPaths = platform::HostPaths();
+    environment.links = platform::defaultFieldLinks();
+    environment.tools = std::make_shared<platform::ProcessToolRunner>(environment.hostPaths);
+    environment.monitorReaders
+        = NetworkReaders(environment.tools, platform::defaultInterfaceAddresses(), platform::defaultDynamicStore(),
+                         std::make_shared<platform::IwWifiInfo>(environment.tools), environment.links);
+    environment.authorization = authorization::defaultAuthorization(environment.hostPaths);
+    environment.urlOpener = std::make_shared<platform::DesktopUrlOpener>();
+    environment.systemInfo = std::make_shared<platform::HostSystemInfo>();
+    environment.clipboard = std::make_shared<platform::SystemClipboard>();
+    return environment;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "live-state/NetworkReaders.h"
+#include "network-config/Authorization.h"
+#include "platform/Clipboard.h"
+#include "platform/FieldLinks.h"
+#include "platform/HostPaths.h"
+#include "platform/SystemInfo.h"
+#include "platform/ToolRunner.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+
+#include <memory>
+
+// The host facilities the root view builds its services and views with.
+// forThisMachine() gives the real ones; tests fill every member with fakes.
+struct AppEnvironment {
+    std::shared_ptr<platform::UserDefaults> defaults;
+    platform::HostPaths hostPaths{QString()};
+    std::shared_ptr<platform::FieldLinks> links;
+    NetworkReaders monitorReaders;
+    std::shared_ptr<platform::ToolRunner> tools;
+    std::shared_ptr<authorization::Authorization> authorization;
+    std::shared_ptr<platform::UrlOpener> urlOpener;
+    std::shared_ptr<platform::SystemInfo> systemInfo;
+    std::shared_ptr<platform::Clipboard> clipboard;
+
+    static AppEnvironment forThisMachine();
+};
