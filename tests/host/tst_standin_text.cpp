@@ -3,6 +3,7 @@
 #include "Ipv4.h"
 #include "NetworkSetupText.h"
 #include "ServiceMap.h"
+#include "ToolText.h"
 
 #include <QFile>
 #include <QtTest>
@@ -30,6 +31,12 @@ private slots:
     void serviceMapDecodeIsStrict();
     void leaseCommands_data();
     void leaseCommands();
+    void pingArguments_data();
+    void pingArguments();
+    void traceArguments_data();
+    void traceArguments();
+    void pingLinesInTheMacLayout_data();
+    void pingLinesInTheMacLayout();
 
 private:
     static QString fixture(const char *name)
@@ -285,6 +292,116 @@ void StandInTextTest::leaseCommands()
     for (const QStringList &command : standin::leaseCommands(event, environment))
         joined << command.join(u' ');
     QCOMPARE(joined, commands);
+}
+
+void StandInTextTest::pingArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("debian"); // empty: refused
+    QTest::newRow("four") << QStringList{"-n", "-i", "0.5", "-W", "1000", "-c", "4", "192.0.2.7"}
+                          << QStringList{"-4", "-n", "-O", "-i", "0.5", "-W", "1", "-c", "4", "--", "192.0.2.7"};
+    QTest::newRow("ten") << QStringList{"-n", "-i", "0.5", "-W", "1000", "-c", "10", "far.lab"}
+                         << QStringList{"-4", "-n", "-O", "-i", "0.5", "-W", "1", "-c", "10", "--", "far.lab"};
+    QTest::newRow("continuous") << QStringList{"-n", "-i", "1", "-W", "1000", "192.0.2.7"}
+                                << QStringList{"-4", "-n", "-O", "-i", "1", "-W", "1", "--", "192.0.2.7"};
+    // The wait is milliseconds on the Mac and seconds here.
+    QTest::newRow("wait in seconds") << QStringList{"-n", "-i", "1", "-W", "2500", "192.0.2.7"}
+                                     << QStringList{"-4", "-n", "-O", "-i", "1", "-W", "2.5", "--", "192.0.2.7"};
+    QTest::newRow("no arguments") << QStringList() << QStringList();
+    QTest::newRow("target only") << QStringList{"192.0.2.7"} << QStringList();
+    QTest::newRow("option as target") << QStringList{"-n", "-i", "1", "-W", "1000", "-f"} << QStringList();
+    QTest::newRow("empty target") << QStringList{"-n", "-i", "1", "-W", "1000", ""} << QStringList();
+    QTest::newRow("order") << QStringList{"-i", "1", "-n", "-W", "1000", "192.0.2.7"} << QStringList();
+    QTest::newRow("interval too short") << QStringList{"-n", "-i", "0.01", "-W", "1000", "192.0.2.7"} << QStringList();
+    QTest::newRow("interval word") << QStringList{"-n", "-i", "fast", "-W", "1000", "192.0.2.7"} << QStringList();
+    QTest::newRow("wait zero") << QStringList{"-n", "-i", "1", "-W", "0", "192.0.2.7"} << QStringList();
+    QTest::newRow("negative count") << QStringList{"-n", "-i", "1", "-W", "1000", "-c", "-4", "192.0.2.7"} << QStringList();
+    QTest::newRow("other option") << QStringList{"-n", "-i", "1", "-W", "1000", "-s", "4", "192.0.2.7"} << QStringList();
+    QTest::newRow("two targets") << QStringList{"-n", "-i", "1", "-W", "1000", "-c", "4", "a", "b"} << QStringList();
+}
+
+void StandInTextTest::pingArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, debian);
+    const auto request = standin::parsePingArguments(arguments);
+    QCOMPARE(request.has_value(), !debian.isEmpty());
+    if (request)
+        QCOMPARE(standin::debianPingArguments(*request), debian);
+}
+
+void StandInTextTest::traceArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("debian"); // empty: refused
+    QTest::newRow("system's") << QStringList{"-n", "-m", "20", "-w", "2", "192.0.2.7"}
+                              << QStringList{"-4", "-n", "-m", "20", "-w", "2", "--", "192.0.2.7"};
+    QTest::newRow("no arguments") << QStringList() << QStringList();
+    QTest::newRow("option as target") << QStringList{"-n", "-m", "20", "-w", "2", "-I"} << QStringList();
+    QTest::newRow("no hops") << QStringList{"-n", "-m", "0", "-w", "2", "192.0.2.7"} << QStringList();
+    QTest::newRow("hop word") << QStringList{"-n", "-m", "x", "-w", "2", "192.0.2.7"} << QStringList();
+    QTest::newRow("missing wait") << QStringList{"-n", "-m", "20", "192.0.2.7"} << QStringList();
+}
+
+void StandInTextTest::traceArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, debian);
+    const auto request = standin::parseTraceArguments(arguments);
+    QCOMPARE(request.has_value(), !debian.isEmpty());
+    if (request)
+        QCOMPARE(standin::debianTraceArguments(*request), debian);
+}
+
+void StandInTextTest::pingLinesInTheMacLayout_data()
+{
+    QTest::addColumn<QByteArray>("debian");
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("header") << QByteArray("PING far.lab (198.51.100.10) 56(84) bytes of data.")
+                            << QByteArray("PING far.lab (198.51.100.10): 56 data bytes") << true;
+    QTest::newRow("first reply")
+        << QByteArray("64 bytes from 198.51.100.10: icmp_seq=1 ttl=63 time=0.409 ms")
+        << QByteArray("64 bytes from 198.51.100.10: icmp_seq=0 ttl=63 time=0.409 ms") << true;
+    QTest::newRow("duplicate reply")
+        << QByteArray("64 bytes from 198.51.100.10: icmp_seq=12 ttl=63 time=3.1 ms (DUP!)")
+        << QByteArray("64 bytes from 198.51.100.10: icmp_seq=11 ttl=63 time=3.1 ms (DUP!)") << true;
+    QTest::newRow("reply at the wait") << QByteArray("64 bytes from 192.0.2.7: icmp_seq=3 ttl=64 time=1000 ms")
+                                       << QByteArray("64 bytes from 192.0.2.7: icmp_seq=2 ttl=64 time=1000 ms") << true;
+    QTest::newRow("reply after the wait") << QByteArray("64 bytes from 192.0.2.7: icmp_seq=3 ttl=64 time=1000.4 ms")
+                                          << QByteArray() << false;
+    QTest::newRow("no answer") << QByteArray("no answer yet for icmp_seq=1")
+                               << QByteArray("Request timeout for icmp_seq 0") << true;
+    QTest::newRow("host unreachable") << QByteArray("From 192.0.2.1 icmp_seq=2 Destination Host Unreachable")
+                                      << QByteArray("92 bytes from 192.0.2.1: Destination Host Unreachable") << true;
+    QTest::newRow("net unreachable") << QByteArray("From 192.0.2.1 icmp_seq=2 Destination Net Unreachable")
+                                     << QByteArray("92 bytes from 192.0.2.1: Destination Net Unreachable") << true;
+    QTest::newRow("summary") << QByteArray("4 packets transmitted, 3 received, 25% packet loss, time 3004ms")
+                             << QByteArray("4 packets transmitted, 3 packets received, 25.0% packet loss") << true;
+    QTest::newRow("summary with errors")
+        << QByteArray("4 packets transmitted, 0 received, +4 errors, 100% packet loss, time 1525ms")
+        << QByteArray("4 packets transmitted, 0 packets received, 100.0% packet loss") << true;
+    QTest::newRow("summary, a third lost") << QByteArray("3 packets transmitted, 2 received, 33.3333% packet loss, time 2002ms")
+                                           << QByteArray("3 packets transmitted, 2 packets received, 33.3% packet loss") << true;
+    QTest::newRow("summary with duplicates")
+        << QByteArray("4 packets transmitted, 4 received, +1 duplicates, 0% packet loss, time 3004ms")
+        << QByteArray("4 packets transmitted, 4 packets received, +1 duplicates, 0.0% packet loss") << true;
+    QTest::newRow("round trip") << QByteArray("rtt min/avg/max/mdev = 0.080/0.194/0.409/0.151 ms, pipe 2")
+                                << QByteArray("round-trip min/avg/max/stddev = 0.080/0.194/0.409/0.151 ms") << true;
+    QTest::newRow("statistics title") << QByteArray("--- far.lab ping statistics ---")
+                                      << QByteArray("--- far.lab ping statistics ---") << true;
+    QTest::newRow("blank") << QByteArray() << QByteArray() << true;
+}
+
+void StandInTextTest::pingLinesInTheMacLayout()
+{
+    QFETCH(QByteArray, debian);
+    QFETCH(QByteArray, mac);
+    QFETCH(bool, kept);
+    const auto out = standin::PingRewriter(1000).rewrite(debian);
+    QCOMPARE(out.has_value(), kept);
+    if (out)
+        QCOMPARE(*out, mac);
 }
 
 QTEST_GUILESS_MAIN(StandInTextTest)
