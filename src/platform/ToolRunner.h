@@ -4,14 +4,11 @@
 #include "ProgramRunner.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-
-class QProcess;
 
 namespace platform {
 
@@ -40,27 +37,5 @@ private:
 
 // The runner services use when none is injected.
 std::shared_ptr<ToolRunner> defaultToolRunner();
-
-// Streaming variant: delivers standard output in chunks while the tool runs.
-class StreamingTool : public QObject {
-    Q_OBJECT
-public:
-    explicit StreamingTool(HostPaths paths = HostPaths(), QObject *parent = nullptr);
-    ~StreamingTool() override;
-
-    // Starts the tool; returns false when it could not be launched.
-    bool start(const QString &program, const QStringList &arguments);
-    void terminate();
-    bool isRunning() const;
-
-signals:
-    void outputChunk(const QByteArray &chunk);
-    void errorChunk(const QByteArray &chunk);
-    void finished(int exitCode, bool crashed);
-
-private:
-    HostPaths m_paths;
-    QProcess *m_process = nullptr;
-};
 
 } // namespace platform
