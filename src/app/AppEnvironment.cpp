@@ -7,6 +7,7 @@ AppEnvironment AppEnvironment::forThisMachine()
     environment.hostPaths = platform::HostPaths();
     environment.links = platform::defaultFieldLinks();
     environment.tools = std::make_shared<platform::ProcessToolRunner>(environment.hostPaths);
+    environment.streamingTools = platform::ProcessStreamingTool::factory(environment.hostPaths);
     environment.monitorReaders
         = NetworkReaders(environment.tools, platform::defaultInterfaceAddresses(), platform::defaultDynamicStore(),
                          std::make_shared<platform::IwWifiInfo>(environment.tools), environment.links);

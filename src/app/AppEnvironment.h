@@ -5,6 +5,7 @@
 #include "platform/Clipboard.h"
 #include "platform/FieldLinks.h"
 #include "platform/HostPaths.h"
+#include "platform/StreamingTool.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolRunner.h"
 #include "platform/UrlOpener.h"
@@ -20,6 +21,8 @@ struct AppEnvironment {
     std::shared_ptr<platform::FieldLinks> links;
     NetworkReaders monitorReaders;
     std::shared_ptr<platform::ToolRunner> tools;
+    // Ping and trace route: tools whose output arrives while they run.
+    platform::StreamingToolFactory streamingTools;
     std::shared_ptr<authorization::Authorization> authorization;
     std::shared_ptr<platform::UrlOpener> urlOpener;
     std::shared_ptr<platform::SystemInfo> systemInfo;

@@ -51,6 +51,14 @@ QPushButton:disabled { color: %5; background: rgba(255, 255, 255, 10); }
 QPushButton[prominent="true"] { background: %6; border: none; color: white; }
 QPushButton[prominent="true"]:disabled { background: rgba(13, 122, 250, 90); color: rgba(255, 255, 255, 120); }
 QPushButton[flat="true"] { background: transparent; border: none; padding: 0; text-align: left; }
+QPushButton[destructive="true"] { background: rgb(255, 69, 58); border: none; color: white; }
+QPushButton[segment="true"] { border-radius: 0; border: none; padding: 4px 12px; background: transparent; }
+QPushButton[segment="true"]:checked { background: rgba(255, 255, 255, 52); }
+QFrame#segmentedControl { border: 1px solid %4; border-radius: 6px; background: rgba(255, 255, 255, 16); }
+QLineEdit { background: %3; border: 1px solid %4; border-radius: 6px; padding: 4px 8px; selection-background-color: %6; }
+QLabel[tone="muted"] { color: %5; }
+QLabel[tone="green"] { color: %7; }
+QLabel[tone="orange"] { color: %8; }
 QCheckBox { spacing: 8px; }
 QScrollBar:vertical { background: transparent; width: 10px; }
 QScrollBar::handle:vertical { background: rgba(255, 255, 255, 60); border-radius: 4px; min-height: 24px; }
@@ -59,7 +67,8 @@ QMenuBar { background: %3; color: %1; }
 QMenu { background: %3; color: %1; border: 1px solid %4; }
 QMenu::item:selected { background: %6; }
 )")
-        .arg(css(foreground()), css(canvas()), css(panel()), css(border()), css(muted()), css(blue()));
+        .arg(css(foreground()), css(canvas()), css(panel()), css(border()), css(muted()), css(blue()), css(green()),
+             css(orange()));
 }
 
 void apply()

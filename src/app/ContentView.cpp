@@ -9,6 +9,8 @@
 
 #include "network-config/NetworkConfigurator.h"
 #include "sites/SiteStore.h"
+#include "tools/PingService.h"
+#include "tools/views/PingToolView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -29,6 +31,9 @@ ContentView::ContentView(AppEnvironment environment, QWidget *parent)
     m_configurator = new NetworkConfigurator(m_environment.tools, m_environment.defaults,
                                              m_environment.authorization, m_environment.links, this);
     m_siteStore = new SiteStore(m_environment.defaults, {}, QLocale(), m_environment.links, this);
+    // (The manufacturer database manager and the Device Rescue service come
+    // here once they are built.)
+    m_pingService = new PingService(m_environment.streamingTools, {}, this);
 
     const QVariant stored = m_environment.defaults->value(acceptedTermsKey);
     m_acceptedTermsVersion = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
@@ -72,6 +77,12 @@ void ContentView::navigate(AppSection section)
 
 QWidget *ContentView::buildWorkspace(AppSection section)
 {
+    switch (section) {
+    case AppSection::deviceMonitor:
+        return new PingToolView(m_pingService, m_monitor, m_environment.clipboard);
+    default:
+        break;
+    }
     return new WorkspacePlaceholder(AppSections::title(section));
 }
 

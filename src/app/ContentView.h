@@ -11,6 +11,7 @@
 
 class NetworkConfigurator;
 class NetworkMonitor;
+class PingService;
 class Sidebar;
 class SiteStore;
 class QVBoxLayout;
@@ -32,6 +33,7 @@ public:
     NetworkMonitor *monitor() const { return m_monitor; }
     NetworkConfigurator *configurator() const { return m_configurator; }
     SiteStore *siteStore() const { return m_siteStore; }
+    PingService *pingService() const { return m_pingService; }
     Sidebar *sidebar() const { return m_sidebar; }
     QWidget *workspace() const { return m_workspace; }
 
@@ -55,6 +57,7 @@ private:
     NetworkMonitor *m_monitor = nullptr;
     NetworkConfigurator *m_configurator = nullptr;
     SiteStore *m_siteStore = nullptr;
+    PingService *m_pingService = nullptr;
     QString m_acceptedTermsVersion;
     AppSection m_selection = AppSection::overview;
 

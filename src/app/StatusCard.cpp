@@ -41,9 +41,19 @@ QString StatusCard::title() const
     return m_title->text();
 }
 
+void StatusCard::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
 QString StatusCard::icon() const
 {
     return m_icon->symbol();
+}
+
+void StatusCard::setIcon(const QString &icon)
+{
+    m_icon->setSymbol(icon);
 }
 
 QColor StatusCard::statusColor() const

@@ -18,7 +18,9 @@ public:
                QWidget *content = nullptr, QWidget *parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString &title);
     QString icon() const;
+    void setIcon(const QString &icon);
     QColor statusColor() const;
     void setStatusColor(const QColor &colour);
     void setContent(QWidget *content);

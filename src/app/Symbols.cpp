@@ -34,6 +34,15 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("lock.open"), 0xe898},                       // lock_open
         {QStringLiteral("doc.on.doc"), 0xe14d},                      // content_copy
         {QStringLiteral("arrow.uturn.backward"), 0xe8b3},            // restore
+        {QStringLiteral("scope"), 0xe1b3},                           // gps_fixed
+        {QStringLiteral("wave.3.right"), 0xe51e},                    // sensors
+        {QStringLiteral("timer"), 0xe425},                           // timer
+        {QStringLiteral("arrow.down"), 0xe5db},                      // arrow_downward
+        {QStringLiteral("arrow.up"), 0xe5d8},                        // arrow_upward
+        {QStringLiteral("exclamationmark.triangle.fill"), 0xe002},   // warning
+        {QStringLiteral("list.bullet.rectangle"), 0xe0ee},           // list_alt
+        {QStringLiteral("point.topleft.down.curvedto.point.bottomright.up"), 0xeacd}, // route
+        {QStringLiteral("stop.fill"), 0xe047},                       // stop
         {QStringLiteral("magnifyingglass"), 0xe8b6},                 // search
     };
     return map;

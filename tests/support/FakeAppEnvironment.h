@@ -6,6 +6,7 @@
 #include "FakeDesktop.h"
 #include "FakeNetworkSetup.h"
 #include "FakeNetworkState.h"
+#include "FakeStreamingTool.h"
 #include "MemoryUserDefaults.h"
 
 #include "app/AppEnvironment.h"
@@ -21,6 +22,7 @@ struct FakeApp {
     std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
     std::shared_ptr<FakeSystemInfo> systemInfo = std::make_shared<FakeSystemInfo>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeStreamingTools> streamingTools = std::make_shared<FakeStreamingTools>();
 
     AppEnvironment environment() const
     {
@@ -36,6 +38,7 @@ struct FakeApp {
         env.urlOpener = urlOpener;
         env.systemInfo = systemInfo;
         env.clipboard = clipboard;
+        env.streamingTools = [tools = streamingTools] { return tools->factory()(); };
         return env;
     }
 };

@@ -1,0 +1,32 @@
+#include "PingFormat.h"
+
+#include <QRegularExpression>
+
+namespace PingFormat {
+
+QString latency(std::optional<double> milliseconds, const QLocale &locale)
+{
+    if (!milliseconds)
+        return absent;
+    return locale.toString(*milliseconds, 'f', 1) + QStringLiteral(" ms");
+}
+
+QString loss(std::optional<double> percent, const QLocale &locale)
+{
+    if (!percent)
+        return absent;
+    if (*percent == 0)
+        return QStringLiteral("0%");
+    return locale.toString(*percent, 'f', 1) + QLatin1Char('%');
+}
+
+QString timeOfDay(const QDateTime &time, const QLocale &locale)
+{
+    // The long format is the one with seconds; its time zone is left out.
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.replace(zone, QStringLiteral(" "));
+    return locale.toString(time.time(), format.trimmed());
+}
+
+} // namespace PingFormat
