@@ -51,6 +51,8 @@ QPushButton:disabled { color: %5; background: rgba(255, 255, 255, 10); }
 QPushButton[prominent="true"] { background: %6; border: none; color: white; }
 QPushButton[prominent="true"]:disabled { background: rgba(13, 122, 250, 90); color: rgba(255, 255, 255, 120); }
 QPushButton[flat="true"] { background: transparent; border: none; padding: 0; text-align: left; }
+QPushButton[link="true"] { color: %6; }
+QListView[plainRows="true"] { background: transparent; }
 QPushButton[destructive="true"] { background: rgb(255, 69, 58); border: none; color: white; }
 QPushButton[segment="true"] { border-radius: 0; border: none; padding: 4px 12px; background: transparent; }
 QPushButton[segment="true"]:checked { background: rgba(255, 255, 255, 52); }

@@ -64,7 +64,7 @@ QListView *resultList(const QString &objectName, QWidget *parent)
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setUniformItemSizes(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list->setProperty("plainRows", true);
     return list;
 }
 
@@ -178,7 +178,7 @@ QWidget *PingToolView::buildTargetCard()
     m_gatewayButton->setProperty("flat", true);
     m_gatewayButton->setAutoDefault(false);
     m_gatewayButton->setCursor(Qt::PointingHandCursor);
-    m_gatewayButton->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(AppTheme::blue())));
+    m_gatewayButton->setProperty("link", true);
     connect(m_gatewayButton, &QPushButton::clicked, this, [this] {
         if (m_monitor->gateway())
             m_targetField->setText(*m_monitor->gateway());
