@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace platform {
 
 ToolResult runProgram(const QString &program, const QStringList &arguments, const RunOptions &options)
@@ -22,6 +24,8 @@ ToolResult runProgram(const QString &program, const QStringList &arguments, cons
             environment.remove(name);
         process.setProcessEnvironment(environment);
     }
+    if (options.newSession)
+        process.setChildProcessModifier([] { ::setsid(); });
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(5000)) {
         result.standardError = process.errorString().toUtf8();
@@ -29,6 +33,9 @@ ToolResult runProgram(const QString &program, const QStringList &arguments, cons
     }
     result.started = true;
 
+    const auto overLimit = [&] {
+        return options.outputLimit >= 0 && result.standardOutput.size() > options.outputLimit;
+    };
     QElapsedTimer clock;
     clock.start();
     while (process.state() != QProcess::NotRunning) {
@@ -42,10 +49,21 @@ ToolResult runProgram(const QString &program, const QStringList &arguments, cons
         process.waitForReadyRead(int(std::min<qint64>(left, 100)));
         result.standardOutput += process.readAllStandardOutput();
         result.standardError += process.readAllStandardError();
+        if (overLimit()) {
+            result.outputLimitExceeded = true;
+            process.kill();
+            process.waitForFinished(2000);
+            break;
+        }
     }
-    result.standardOutput += process.readAllStandardOutput();
+    if (!result.outputLimitExceeded) {
+        result.standardOutput += process.readAllStandardOutput();
+        result.outputLimitExceeded = overLimit();
+    }
     result.standardError += process.readAllStandardError();
-    if (!result.timedOut) {
+    if (result.outputLimitExceeded)
+        result.standardOutput.truncate(options.outputLimit + 1);
+    else if (!result.timedOut) {
         result.crashed = process.exitStatus() == QProcess::CrashExit;
         result.exitCode = result.crashed ? -1 : process.exitCode();
     }

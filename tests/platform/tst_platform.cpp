@@ -1,5 +1,6 @@
 #include "platform/FieldLinks.h"
 #include "platform/Ipv4.h"
+#include "platform/ProgramRunner.h"
 #include "platform/RouteTable.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@ private slots:
     void fieldLinks_data();
     void fieldLinks();
     void routeTable();
+    void runnerOutputLimit();
+    void runnerNewSession();
 };
 
 // One row per text; each column is what one named reading gives (-1: none).
@@ -191,6 +194,47 @@ void PlatformTest::routeTable()
              QStringLiteral("198.51.100.1"));
     QVERIFY(lowestMetricDefault(routes, QStringLiteral("en7")).interface.isEmpty()); // not up
     QVERIFY(lowestMetricDefault({}).interface.isEmpty());
+}
+
+void PlatformTest::runnerOutputLimit()
+{
+    // An endless writer is stopped once it passes the limit.
+    RunOptions options;
+    options.outputLimit = 1000;
+    const ToolResult endless = runProgram(QStringLiteral("/usr/bin/yes"), {}, options);
+    QVERIFY(endless.started);
+    QVERIFY(endless.outputLimitExceeded);
+    QVERIFY(!endless.timedOut);
+    QVERIFY(!endless.succeeded());
+    QCOMPARE(endless.standardOutput.size(), 1001);
+
+    // Exactly at the limit is still a success.
+    options.outputLimit = 6;
+    const ToolResult exact = runProgram(QStringLiteral("/bin/echo"), {QStringLiteral("12345")}, options);
+    QVERIFY(exact.succeeded());
+    QCOMPARE(exact.standardOutput, QByteArray("12345\n"));
+    options.outputLimit = 5;
+    const ToolResult over = runProgram(QStringLiteral("/bin/echo"), {QStringLiteral("12345")}, options);
+    QVERIFY(over.outputLimitExceeded);
+    QVERIFY(!over.succeeded());
+}
+
+void PlatformTest::runnerNewSession()
+{
+    // Field 6 of /proc/self/stat is the session id; a session leader's is its own pid.
+    const auto session = [](bool newSession) {
+        RunOptions options;
+        options.newSession = newSession;
+        const ToolResult result = runProgram(QStringLiteral("/bin/cat"), {QStringLiteral("/proc/self/stat")}, options);
+        const QByteArray text = result.standardOutput;
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return std::make_pair(text.left(text.indexOf(' ')), fields.value(3));
+    };
+    const auto [pid, sid] = session(true);
+    QVERIFY(!pid.isEmpty());
+    QCOMPARE(sid, pid);
+    const auto [otherPid, inherited] = session(false);
+    QVERIFY(inherited != otherPid);
 }
 
 QTEST_GUILESS_MAIN(PlatformTest)
