@@ -1,0 +1,36 @@
+#include "FilePanel.h"
+
+#include <QFileDialog>
+
+namespace platform {
+
+QString FilePanel::nameFilter(const OpenPanelRequest &request)
+{
+    QStringList patterns;
+    for (const QString &extension : request.extensions) {
+        QString pattern = QStringLiteral("*.");
+        for (const QChar c : extension) {
+            const QChar lower = c.toLower();
+            const QChar upper = c.toUpper();
+            if (lower == upper)
+                pattern += c;
+            else
+                pattern += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+        }
+        patterns.append(pattern);
+    }
+    return request.filterName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+std::optional<QStringList> DesktopFilePanel::chooseFilesToOpen(QWidget *parent, const OpenPanelRequest &request)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setNameFilter(nameFilter(request));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedFiles();
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// What an open panel offers.
+struct OpenPanelRequest {
+    QString filterName;     // shown beside the patterns, e.g. "Spreadsheets"
+    QStringList extensions; // without the dot; matched in any letter case
+    bool allowsMultipleSelection = false;
+
+    bool operator==(const OpenPanelRequest &) const = default;
+};
+
+// Asks the user for files to open. Views receive it in their constructor;
+// tests hand in a fake so no real dialog ever opens.
+class FilePanel {
+public:
+    virtual ~FilePanel() = default;
+    // Runs the panel modally over the parent (directories cannot be chosen).
+    // The chosen files' absolute paths in the panel's order, or none when
+    // the user cancelled.
+    virtual std::optional<QStringList> chooseFilesToOpen(QWidget *parent, const OpenPanelRequest &request) = 0;
+
+    // The panel's name filter: "Spreadsheets (*.[xX][lL][sS][xX] ...)", so
+    // "VENUE.XLSX" and "Venue.Csv" are offered as well.
+    static QString nameFilter(const OpenPanelRequest &request);
+};
+
+class DesktopFilePanel final : public FilePanel {
+public:
+    std::optional<QStringList> chooseFilesToOpen(QWidget *parent, const OpenPanelRequest &request) override;
+};
+
+} // namespace platform
