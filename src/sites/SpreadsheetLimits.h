@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The fixed limits of the spreadsheet reader. Each keeps one picked file's
+// memory and time bounded, whatever the file holds.
+namespace SpreadsheetLimits {
+
+inline constexpr qint64 csvBytes = 20'000'000;      // a .csv file, at most
+inline constexpr int csvSampleCharacters = 2'048;   // examined for the delimiter
+inline constexpr qint64 listingBytes = 2'000'000;   // the archive listing
+inline constexpr qint64 partBytes = 12'000'000;     // one extracted workbook part
+inline constexpr int rows = 10'001;                 // rows read from one sheet (header included)
+inline constexpr int columns = 256;                 // columns A to IV
+inline constexpr int columnLetters = 3;             // letters in a cell reference
+inline constexpr int worksheetParts = 64;           // worksheets one workbook may hold
+inline constexpr qint64 cells = 1'000'000;          // cells one file may yield, padding included
+inline constexpr qint64 cellCharacters = 24'000'000; // cell text one workbook may yield (shared strings count once)
+inline constexpr int toolTimeoutMs = 15'000;        // one run of the archive tool
+
+} // namespace SpreadsheetLimits
+
+// What one file's tables may still take; shared by all sheets of a file.
+class CellBudget {
+public:
+    // Takes a row of this many cells; false once the file is over its cap.
+    bool takeCells(qsizetype count)
+    {
+        m_cells += count;
+        return m_cells <= SpreadsheetLimits::cells;
+    }
+    // Takes cell text that is held by this file alone.
+    bool takeCharacters(qsizetype count)
+    {
+        m_characters += count;
+        return m_characters <= SpreadsheetLimits::cellCharacters;
+    }
+
+private:
+    qint64 m_cells = 0;
+    qint64 m_characters = 0;
+};
