@@ -13,6 +13,16 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes)
     return text;
 }
 
+std::optional<QString> decodeUtf8Exact(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {

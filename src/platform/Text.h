@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -10,6 +11,11 @@ namespace platform::text {
 
 // The bytes as UTF-8, or absent when they are not valid UTF-8.
 std::optional<QString> decodeUtf8(const QByteArray &bytes);
+
+// The same, character for character: a leading U+FEFF stays in the text
+// (QString::fromUtf8 and a default decoder drop it). For stored data, where
+// a name may begin with one.
+std::optional<QString> decodeUtf8Exact(QByteArrayView bytes);
 
 // Every character that ends a line: LF, VT, FF, CR, NEL, LS and PS.
 bool isLineBreak(QChar c);

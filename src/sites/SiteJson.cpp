@@ -1,5 +1,7 @@
 #include "sites/SiteJson.h"
 
+#include "platform/Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -9,6 +11,27 @@ namespace {
 constexpr qint64 referenceEpochMSecs = 978307200000; // 2001-01-01T00:00:00Z
 
 // ---- writing ----------------------------------------------------------------
+
+// One code point as UTF-8 at w; returns the end.
+char *putUtf8(char *w, char32_t c)
+{
+    if (c < 0x80) {
+        *w++ = char(c);
+        return w;
+    }
+    if (c < 0x800) {
+        *w++ = char(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        *w++ = char(0xE0 | (c >> 12));
+        *w++ = char(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        *w++ = char(0xF0 | (c >> 18));
+        *w++ = char(0x80 | ((c >> 12) & 0x3F));
+        *w++ = char(0x80 | ((c >> 6) & 0x3F));
+    }
+    *w++ = char(0x80 | (c & 0x3F));
+    return w;
+}
 
 // UTF-8 straight from UTF-16 into the output (a lone surrogate becomes
 // U+FFFD), with the JSON escapes.
@@ -54,17 +77,7 @@ void writeString(QByteArray &out, const QString &text)
                 c = 0xFFFD;
             }
         }
-        if (c < 0x800) {
-            *w++ = char(0xC0 | (c >> 6));
-        } else if (c < 0x10000) {
-            *w++ = char(0xE0 | (c >> 12));
-            *w++ = char(0x80 | ((c >> 6) & 0x3F));
-        } else {
-            *w++ = char(0xF0 | (c >> 18));
-            *w++ = char(0x80 | ((c >> 12) & 0x3F));
-            *w++ = char(0x80 | ((c >> 6) & 0x3F));
-        }
-        *w++ = char(0x80 | (c & 0x3F));
+        w = putUtf8(w, c);
     }
     *w++ = '"';
     out.truncate(w - out.constData());
@@ -308,8 +321,11 @@ public:
                           reinterpret_cast<const unsigned char *>(stop)))
             return fail(QStringLiteral("invalid UTF-8"));
         if (plain) {
-            out = ascii ? QString::fromLatin1(start, stop - start) : QString::fromUtf8(start, stop - start);
-            return true;
+            if (ascii) {
+                out = QString::fromLatin1(start, stop - start);
+                return true;
+            }
+            return text(QByteArrayView(start, stop - start), out);
         }
         return unescape(start, stop, out);
     }
@@ -469,15 +485,31 @@ private:
                 } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                     return fail(QStringLiteral("lone surrogate in a string"));
                 }
-                utf8 += QString::fromUcs4(&unit, 1).toUtf8();
+                appendUtf8(utf8, unit);
                 break;
             }
             default:
                 return syntax();
             }
         }
-        out = QString::fromUtf8(utf8);
+        return text(utf8, out);
+    }
+
+    // Checked UTF-8 to text, a leading U+FEFF included.
+    bool text(QByteArrayView utf8, QString &out)
+    {
+        std::optional<QString> decoded = platform::text::decodeUtf8Exact(utf8);
+        if (!decoded)
+            return fail(QStringLiteral("invalid UTF-8"));
+        out = std::move(*decoded);
         return true;
+    }
+
+    // (QString::fromUcs4 would take a leading U+FEFF for a byte-order mark.)
+    static void appendUtf8(QByteArray &out, char32_t c)
+    {
+        char bytes[4];
+        out.append(bytes, putUtf8(bytes, c) - bytes);
     }
 
     static bool hex4(const char *p, const char *stop, char32_t &value)

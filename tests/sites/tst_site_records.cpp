@@ -297,6 +297,11 @@ void TestSiteRecords::storedBytes_data()
     QTest::newRow("escaped NUL") << list(R"("a\u0000b")") << QString::fromUtf16(u"a\0b", 3) << 1000.0;
     QTest::newRow("raw utf-8, LS and emoji") << list("\"Zo\xc3\xab\xe2\x80\xa8\xf0\x9f\x8e\xa4\"")
                                              << u"Zoë\u2028🎤"_qs << 1000.0;
+    // A leading byte-order mark is a character of the name, raw or escaped.
+    QTest::newRow("raw leading U+FEFF") << list("\"\xef\xbb\xbfLobby\"") << u"\uFEFFLobby"_qs << 1000.0;
+    QTest::newRow("escaped leading U+FEFF") << list(R"("\ufeffLobby")") << u"\uFEFFLobby"_qs << 1000.0;
+    QTest::newRow("only U+FEFF") << list("\"\xef\xbb\xbf\"") << u"\uFEFF"_qs << 1000.0;
+    QTest::newRow("two raw U+FEFF") << list("\"\xef\xbb\xbf\xef\xbb\xbfx\"") << u"\uFEFF\uFEFFx"_qs << 1000.0;
     QTest::newRow("white space") << " \r\n\t[ " + list("\"A\"").mid(1).replace(",", " ,\n ") << u"A"_qs << 1000.0;
     QTest::newRow("invalid utf-8") << list("\"Zo\xc3\x28\"") << bad << 0.0;
     QTest::newRow("overlong utf-8") << list("\"\xc0\xaf\"") << bad << 0.0;
