@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <array>
 
@@ -120,8 +119,13 @@ std::optional<QDateTime> SiteBackup::dateFromIso(const QString &text)
     const auto at = [&](qsizetype i, char c) { return text.at(i) == QLatin1Char(c); };
     if (!at(4, '-') || !at(7, '-') || !at(10, 'T') || !at(13, ':') || !at(16, ':'))
         return std::nullopt;
-    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    // digits() is -1 for a run with anything but digits in it, and QDate
+    // takes year -1 for 1 BC, so every run is checked before use.
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
     const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
     if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return std::nullopt;
     int offsetSeconds = 0;
@@ -136,8 +140,11 @@ std::optional<QDateTime> SiteBackup::dateFromIso(const QString &text)
             return std::nullopt;
         offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
     }
-    const QDateTime local(date, QTime(hour, minute, second), Qt::UTC);
-    return local.addSecs(-offsetSeconds);
+    const QDateTime utc = QDateTime(date, QTime(hour, minute, second), Qt::UTC).addSecs(-offsetSeconds);
+    // An offset can carry a date out of the years the export writes and reads.
+    if (utc.date().year() < 1 || utc.date().year() > 9999)
+        return std::nullopt;
+    return utc;
 }
 
 SiteBackup::Written SiteBackup::write(const QList<SiteProfile> &profiles)
@@ -248,10 +255,10 @@ SiteBackup::Read SiteBackup::read(const QByteArray &data, const QDateTime &now)
     QByteArrayView bytes(data);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    const std::optional<QString> decoded = platform::text::decodeUtf8Exact(bytes);
+    if (!decoded)
         return {{}, SiteStoreError::invalidCSV};
+    const QString &text = *decoded;
 
     const QList<QStringList> rows = parseCSV(text);
     if (rows.isEmpty())

@@ -22,6 +22,9 @@ private slots:
     void everyLineBreakIsQuoted();
     void loneSurrogateFailsExport();
     void trickyBackupImports();
+    void isoDates_data();
+    void isoDates();
+    void unreadableDateTakesTheImportTime();
     void crlfAndBomReadLikePlainLf();
     void unreadableFilesLeaveStoreUnchanged_data();
     void unreadableFilesLeaveStoreUnchanged();
@@ -203,6 +206,58 @@ void TestSiteBackup::trickyBackupImports()
     QList<SiteProfile> stored;
     QVERIFY(fromJson(QJsonDocument::fromJson(defaults->value(SiteStore::storageKey).toByteArray()).array(), stored));
     QCOMPARE(stored, store.sites());
+}
+
+void TestSiteBackup::isoDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("utc"); // empty: unreadable
+    QTest::newRow("plain") << "2026-12-05T15:05:51Z" << "2026-12-05T15:05:51Z";
+    QTest::newRow("offset") << "2026-01-01T10:00:00+01:00" << "2026-01-01T09:00:00Z";
+    QTest::newRow("first second") << "0001-01-01T00:00:00Z" << "0001-01-01T00:00:00Z";
+    QTest::newRow("last second") << "9999-12-31T23:59:59Z" << "9999-12-31T23:59:59Z";
+    QTest::newRow("offset within year 1") << "0001-01-01T01:00:00+01:00" << "0001-01-01T00:00:00Z";
+    // A non-digit in a run must not read as -1 (year -1 is 1 BC to QDate).
+    QTest::newRow("sign in the year") << "20+5-05-05T05:05:05Z" << "";
+    QTest::newRow("letter in the year") << "k026-05-05T05:05:05Z" << "";
+    QTest::newRow("sign in the month") << "2026-+5-05T05:05:05Z" << "";
+    QTest::newRow("sign in the day") << "2026-05-+5T05:05:05Z" << "";
+    QTest::newRow("year 0") << "0000-05-05T05:05:05Z" << "";
+    QTest::newRow("offset before year 1") << "0001-01-01T00:00:00+01:00" << "";
+    QTest::newRow("offset past year 9999") << "9999-12-31T23:30:00-01:00" << "";
+    QTest::newRow("month 13") << "2026-13-01T00:00:00Z" << "";
+    QTest::newRow("sign in the offset") << "2026-01-01T10:00:00+-1:00" << "";
+}
+
+void TestSiteBackup::isoDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, utc);
+    const std::optional<QDateTime> date = SiteBackup::dateFromIso(text);
+    QCOMPARE(date.has_value(), !utc.isEmpty());
+    if (date) {
+        QCOMPARE(*date, at(utc.toLatin1().constData()));
+        QCOMPARE(SiteBackup::isoDate(*date), utc); // the export writes what the import reads
+    }
+}
+
+void TestSiteBackup::unreadableDateTakesTheImportTime()
+{
+    // A newer saved record keeps winning over a backup row whose date does
+    // not read, and the next export writes a date the import reads back.
+    SiteStore store(std::make_shared<fakes::MemoryUserDefaults>(), clock());
+    const QByteArray csv = header
+        + "3F2A1B0C-9D8E-4F70-A1B2-C3D4E5F60718,Hall,Main network,,,,10.0.0.5,,,20+5-05-05T05:05:05Z,,,"
+          "0001-01-01T00:00:00+01:00,,,k026-05-05T05:05:05Z,,,,,\n";
+    QCOMPARE(store.importCSV(csv).count, 1);
+    const SiteProfile &hall = store.sites().at(0);
+    QCOMPARE(hall.updatedAt, clock()());
+    QVERIFY(!hall.lastDiscoveredAt);
+    QVERIFY(!hall.importedAt);
+
+    SiteStore again(std::make_shared<fakes::MemoryUserDefaults>(), clock());
+    QCOMPARE(again.importCSV(store.csvBackup().data).count, 1);
+    QCOMPARE(again.sites().at(0).updatedAt, QDateTime::fromSecsSinceEpoch(clock()().toSecsSinceEpoch(), Qt::UTC));
 }
 
 void TestSiteBackup::crlfAndBomReadLikePlainLf()
