@@ -2,6 +2,8 @@
 
 #include "StandIn.h"
 
+#include "platform/Text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -10,6 +12,49 @@
 #include <QSet>
 
 namespace standin {
+
+namespace {
+
+bool hasLineBreak(const QString &text)
+{
+    for (const QChar c : text) {
+        if (platform::text::isLineBreak(c))
+            return true;
+    }
+    return false;
+}
+
+// What keeps a name from reading back as itself in -listnetworkserviceorder:
+// one name per line, "(n) " before it (white space after the number is
+// skipped), and a leading "*" marks a disabled service. A second service of
+// the same name could never be told apart from the first.
+std::optional<QString> nameProblem(const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    if (name.startsWith(QLatin1Char('*')))
+        return QStringLiteral("starts with \"*\", which marks a disabled service");
+    if (name.front().isSpace())
+        return QStringLiteral("starts with white space");
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || platform::text::isLineBreak(c))
+            return QStringLiteral("holds a control character or line break");
+    }
+    return std::nullopt;
+}
+
+// A port stands in "(Hardware Port: <port>, Device: <device>)", which is read
+// up to the first ", Device:" and for the first "Device: ".
+std::optional<QString> portProblem(const QString &port)
+{
+    if (hasLineBreak(port))
+        return QStringLiteral("holds a line break");
+    if (port.contains(QLatin1String(", Device:")) || port.contains(QLatin1String("Device: ")))
+        return QStringLiteral("holds \"Device:\", which would be read as the device");
+    return std::nullopt;
+}
+
+} // namespace
 
 std::optional<QList<ServiceMapEntry>> serviceMapFromJson(const QByteArray &json, QString *reason)
 {
@@ -24,6 +69,7 @@ std::optional<QList<ServiceMapEntry>> serviceMapFromJson(const QByteArray &json,
         return std::nullopt;
     }
     QList<ServiceMapEntry> entries;
+    QSet<QString> names;
     const QJsonArray array = document.array();
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array.at(i).isObject()) {
@@ -46,6 +92,21 @@ std::optional<QList<ServiceMapEntry>> serviceMapFromJson(const QByteArray &json,
                 return std::nullopt;
             }
             *field = object.value(key).toString();
+        }
+        if (const std::optional<QString> problem = nameProblem(entry.name)) {
+            *reason = QStringLiteral("entry %1: the name %2").arg(i).arg(*problem);
+            return std::nullopt;
+        }
+        if (const std::optional<QString> problem = portProblem(entry.port)) {
+            *reason = QStringLiteral("entry %1: the port %2").arg(i).arg(*problem);
+            return std::nullopt;
+        }
+        if (!entry.name.isEmpty()) {
+            if (names.contains(entry.name)) {
+                *reason = QStringLiteral("entry %1: the name \"%2\" is already taken").arg(i).arg(entry.name);
+                return std::nullopt;
+            }
+            names.insert(entry.name);
         }
         entries << entry;
     }

@@ -225,6 +225,25 @@ void StandInTextTest::serviceMapDecodeIsStrict_data()
     QTest::newRow("number name") << QByteArray(R"([{"device":"en0","name":1}])") << false;
     QTest::newRow("entry not an object") << QByteArray(R"(["en0"])") << false;
     QTest::newRow("broken") << QByteArray("[{") << false;
+    // Every name and port must read back from -listnetworkserviceorder as itself.
+    QTest::newRow("two services, one name")
+        << QByteArray(R"([{"device":"en0","name":"Wi-Fi"},{"device":"en5","name":"Wi-Fi"}])") << false;
+    QTest::newRow("one device twice, no names") << QByteArray(R"([{"device":"en5"},{"device":"en5"}])") << true;
+    QTest::newRow("name starts with *") << QByteArray(R"([{"device":"en5","name":"*Lab"}])") << false;
+    QTest::newRow("* inside a name") << QByteArray(R"([{"device":"en5","name":"Lab *1"}])") << true;
+    QTest::newRow("name starts with a blank") << QByteArray(R"([{"device":"en5","name":" Lab"}])") << false;
+    QTest::newRow("name ends with a blank") << QByteArray(R"([{"device":"en5","name":"Lab "}])") << true;
+    QTest::newRow("line feed in a name") << QByteArray(R"([{"device":"en5","name":"Lab
+(2) Other"}])") << false;
+    QTest::newRow("control character in a name") << QByteArray(R"([{"device":"en5","name":"Lab"}])") << false;
+    QTest::newRow("C1 control in a name") << QByteArray(R"([{"device":"en5","name":"Labx"}])") << false;
+    QTest::newRow("line separator in a name") << QByteArray(R"([{"device":"en5","name":"Lab x"}])") << false;
+    QTest::newRow("port with the device marker")
+        << QByteArray(R"([{"device":"en5","port":"USB, Device: en9"}])") << false;
+    QTest::newRow("port with Device:") << QByteArray(R"([{"device":"en5","port":"USB Device: A"}])") << false;
+    QTest::newRow("port with a line break") << QByteArray(R"([{"device":"en5","port":"USBLAN"}])") << false;
+    QTest::newRow("port with brackets and commas")
+        << QByteArray(R"([{"device":"en5","port":"USB (10/100), LAN"}])") << true;
 }
 
 void StandInTextTest::serviceMapDecodeIsStrict()
