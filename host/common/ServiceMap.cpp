@@ -97,6 +97,13 @@ std::optional<QList<ServiceMapEntry>> serviceMapFromJson(const QByteArray &json,
             *reason = QStringLiteral("entry %1: the name %2").arg(i).arg(*problem);
             return std::nullopt;
         }
+        // Escape sequences would reach whoever reads the listings.
+        for (const auto &[key, value] : {std::pair{"device", entry.device}, std::pair{"port", entry.port}}) {
+            if (printable(value, value.size()) != value) {
+                *reason = QStringLiteral("entry %1: the %2 holds a control character").arg(i).arg(QLatin1String(key));
+                return std::nullopt;
+            }
+        }
         if (const std::optional<QString> problem = portProblem(entry.port)) {
             *reason = QStringLiteral("entry %1: the port %2").arg(i).arg(*problem);
             return std::nullopt;

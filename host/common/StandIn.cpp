@@ -43,6 +43,22 @@ bool writeStateFile(const QString &fileName, const QByteArray &bytes)
     return QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
+QString printable(const QString &text, qsizetype maxLength)
+{
+    QString shown;
+    const QString cut = text.size() > maxLength ? text.left(maxLength) : text;
+    for (const QChar c : cut) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0) || code == 0x2028 || code == 0x2029)
+            shown += QStringLiteral("\\x%1").arg(unsigned(code), code > 0xff ? 4 : 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    if (cut.size() < text.size())
+        shown += QChar(0x2026);
+    return shown;
+}
+
 ToolResult runIp(const QStringList &arguments)
 {
     platform::RunOptions options;

@@ -20,6 +20,11 @@ bool ensureStateFolder();
 // as an ordinary user while changes run as root.
 bool writeStateFile(const QString &fileName, const QByteArray &bytes);
 
+// Outside text (an argument, a name from the service map, a tool's message)
+// made fit to echo on one line: control characters shown as \xNN, cut to
+// maxLength characters with "…" when longer.
+QString printable(const QString &text, qsizetype maxLength = 64);
+
 using platform::ToolResult;
 using platform::runProgram;
 

@@ -4,6 +4,7 @@
 
 #include "IfconfigText.h"
 #include "Link.h"
+#include "StandIn.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,7 +36,8 @@ int main(int argc, char **argv)
         print(standin::formatInterface(link, standin::readAddresses(link.name)));
     }
     if (!all && !found) {
-        std::fprintf(stderr, "ifconfig: interface %s does not exist\n", argv[1]);
+        std::fprintf(stderr, "ifconfig: interface %s does not exist\n",
+                     standin::printable(wanted).toUtf8().constData());
         return 1;
     }
     return 0;

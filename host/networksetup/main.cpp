@@ -63,13 +63,13 @@ Service findService(const QString &name)
         if (service.name == name)
             return service;
     }
-    fail(QStringLiteral("%1 is not a recognized network service.").arg(name));
+    fail(QStringLiteral("%1 is not a recognized network service.").arg(printable(name)));
 }
 
 void requireRoot(const QString &verb)
 {
     if (geteuid() != 0)
-        fail(QStringLiteral("%1 requires administrator privileges.").arg(verb));
+        fail(QStringLiteral("%1 requires administrator privileges.").arg(printable(verb)));
 }
 
 void ip(const QStringList &arguments)
@@ -77,7 +77,7 @@ void ip(const QStringList &arguments)
     const ToolResult result = runIp(arguments);
     if (!result.succeeded()) {
         const QString why = QString::fromLocal8Bit(result.standardError).trimmed();
-        fail(QStringLiteral("ip %1 failed: %2").arg(arguments.join(u' '), why.isEmpty() ? QStringLiteral("unknown error") : why));
+        fail(QStringLiteral("ip %1 failed: %2").arg(arguments.join(u' '), why.isEmpty() ? QStringLiteral("unknown error") : printable(why, 200)));
     }
 }
 
@@ -147,6 +147,91 @@ void getInfo(const QString &name)
     print(formatServiceInfo(info));
 }
 
+// A canonical dotted quad, or a failure naming the value.
+quint32 canonicalValue(const QString &text, const QString &what)
+{
+    if (!platform::ipv4::isCanonical(text))
+        fail(QStringLiteral("%1 is not a valid %2.").arg(printable(text), what));
+    return *platform::ipv4::strictValue(text);
+}
+
+// The link's IPv4 addresses and the default routes, as `ip` argument lists
+// that put them back.
+struct LinkSettings {
+    bool wasUp = false;
+    QList<QStringList> addresses;
+    QList<QStringList> defaultRoutes; // ip route append ... arguments after "append"
+};
+
+QJsonArray ipJson(const QStringList &arguments)
+{
+    const ToolResult result = runIp(QStringList{QStringLiteral("-j")} + arguments);
+    if (!result.succeeded())
+        fail(QStringLiteral("ip %1 failed: cannot read the current settings").arg(arguments.join(u' ')));
+    return QJsonDocument::fromJson(result.standardOutput).array();
+}
+
+LinkSettings readLinkSettings(const QString &device)
+{
+    LinkSettings settings;
+    for (const QJsonValue &link : ipJson({QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("show"), QStringLiteral("dev"), device})) {
+        settings.wasUp = link.toObject().value(QStringLiteral("flags")).toArray().contains(QStringLiteral("UP"));
+        for (const QJsonValue &entry : link.toObject().value(QStringLiteral("addr_info")).toArray()) {
+            const QJsonObject info = entry.toObject();
+            QStringList add{QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("add"),
+                            QStringLiteral("%1/%2").arg(info.value(QStringLiteral("local")).toString())
+                                .arg(info.value(QStringLiteral("prefixlen")).toInt())};
+            if (info.contains(QStringLiteral("broadcast")))
+                add << QStringLiteral("broadcast") << info.value(QStringLiteral("broadcast")).toString();
+            if (info.contains(QStringLiteral("scope")))
+                add << QStringLiteral("scope") << info.value(QStringLiteral("scope")).toString();
+            const double valid = info.value(QStringLiteral("valid_life_time")).toDouble(4294967295.0);
+            const double preferred = info.value(QStringLiteral("preferred_life_time")).toDouble(4294967295.0);
+            if (valid < 4294967295.0)
+                add << QStringLiteral("valid_lft") << QString::number(qint64(valid)) << QStringLiteral("preferred_lft")
+                    << QString::number(qint64(preferred));
+            if (info.value(QStringLiteral("noprefixroute")).toBool())
+                add << QStringLiteral("noprefixroute");
+            add << QStringLiteral("dev") << device;
+            settings.addresses << add;
+        }
+    }
+    for (const QJsonValue &entry : ipJson({QStringLiteral("-4"), QStringLiteral("route"), QStringLiteral("show"), QStringLiteral("default")})) {
+        const QJsonObject route = entry.toObject();
+        QStringList spec{QStringLiteral("default")};
+        if (route.contains(QStringLiteral("gateway")))
+            spec << QStringLiteral("via") << route.value(QStringLiteral("gateway")).toString();
+        spec << QStringLiteral("dev") << route.value(QStringLiteral("dev")).toString();
+        if (route.contains(QStringLiteral("protocol")))
+            spec << QStringLiteral("proto") << route.value(QStringLiteral("protocol")).toString();
+        if (route.contains(QStringLiteral("metric")))
+            spec << QStringLiteral("metric") << QString::number(route.value(QStringLiteral("metric")).toInteger());
+        if (route.value(QStringLiteral("flags")).toArray().contains(QStringLiteral("onlink")))
+            spec << QStringLiteral("onlink");
+        settings.defaultRoutes << spec;
+    }
+    return settings;
+}
+
+// Best effort: every step is tried even when one fails.
+void restoreLinkSettings(const QString &device, const LinkSettings &before)
+{
+    runIp({QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("flush"), QStringLiteral("dev"), device});
+    for (const QStringList &add : before.addresses)
+        runIp(add);
+    const LinkSettings now = readLinkSettings(device);
+    for (const QStringList &route : now.defaultRoutes) {
+        if (!before.defaultRoutes.contains(route))
+            runIp(QStringList{QStringLiteral("route"), QStringLiteral("del")} + route);
+    }
+    for (const QStringList &route : before.defaultRoutes) {
+        if (!now.defaultRoutes.contains(route))
+            runIp(QStringList{QStringLiteral("route"), QStringLiteral("append")} + route);
+    }
+    if (!before.wasUp)
+        runIp({QStringLiteral("link"), QStringLiteral("set"), device, QStringLiteral("down")});
+}
+
 void setManual(const QStringList &args)
 {
     expectArguments(args, 5);
@@ -155,25 +240,50 @@ void setManual(const QStringList &args)
     const QString &address = args.at(2);
     const QString &mask = args.at(3);
     const QString &router = args.at(4);
-    for (const QString &value : {address, router}) {
-        if (!isDottedQuad(value))
-            fail(QStringLiteral("%1 is not a valid IP address.").arg(value));
-    }
-    const auto prefix = prefixFromMask(mask);
-    if (!prefix)
-        fail(QStringLiteral("%1 is not a valid subnet mask.").arg(mask));
 
-    stopDhcpClient(service.device);
-    ip({QStringLiteral("link"), QStringLiteral("set"), service.device, QStringLiteral("up")});
-    ip({QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("flush"), QStringLiteral("dev"), service.device});
-    updateState(service.device, [](ServiceState &state) { state.mode = QStringLiteral("Manual"); });
-    ip({QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("%1/%2").arg(address).arg(*prefix),
-        QStringLiteral("broadcast"), QStringLiteral("+"), QStringLiteral("dev"), service.device});
-    // 0.0.0.0 stands for "no router".
-    if (router != QStringLiteral("0.0.0.0")) {
-        ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"), QStringLiteral("via"), router,
-            QStringLiteral("dev"), service.device});
+    // Everything is checked before anything is touched.
+    const quint32 a = canonicalValue(address, QStringLiteral("IP address"));
+    const quint32 m = canonicalValue(mask, QStringLiteral("subnet mask"));
+    const quint32 r = canonicalValue(router, QStringLiteral("router"));
+    using platform::ipv4::StaticFault;
+    if (const std::optional<StaticFault> fault = platform::ipv4::staticFault(a, m, r)) {
+        switch (*fault) {
+        case StaticFault::badMask:
+            fail(QStringLiteral("%1 is not a valid subnet mask.").arg(mask));
+        case StaticFault::networkOrBroadcast:
+            fail(QStringLiteral("%1 is the network or broadcast address of its subnet.").arg(address));
+        case StaticFault::routerIsAddress:
+            fail(QStringLiteral("The router %1 is the address itself.").arg(router));
+        case StaticFault::routerOutsideSubnet:
+            fail(QStringLiteral("The router %1 is not in the subnet of %2/%3.").arg(router, address, mask));
+        }
     }
+    if (platform::ipv4::isUnusableOnLink(a))
+        fail(QStringLiteral("%1 cannot be the address of a network service.").arg(address));
+    if (r != 0 && platform::ipv4::isUnusableOnLink(r))
+        fail(QStringLiteral("%1 cannot be a router.").arg(router));
+    const int prefix = *platform::ipv4::prefixFromMask(m);
+
+    // Applied whole or not at all: a failing step puts the link back.
+    const LinkSettings before = readLinkSettings(service.device);
+    try {
+        ip({QStringLiteral("link"), QStringLiteral("set"), service.device, QStringLiteral("up")});
+        ip({QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("flush"), QStringLiteral("dev"), service.device});
+        ip({QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("%1/%2").arg(address).arg(prefix),
+            QStringLiteral("broadcast"), QStringLiteral("+"), QStringLiteral("dev"), service.device});
+        // 0.0.0.0 stands for "no router".
+        if (r != 0) {
+            ip({QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("default"), QStringLiteral("via"), router,
+                QStringLiteral("dev"), service.device});
+        }
+    } catch (const Failure &failure) {
+        restoreLinkSettings(service.device, before);
+        fail(failure.message + QStringLiteral("; the previous settings were put back."));
+    }
+    // Only now is the DHCP client (if any) ours to stop: it does not touch
+    // the link when it ends.
+    stopDhcpClient(service.device);
+    updateState(service.device, [](ServiceState &state) { state.mode = QStringLiteral("Manual"); });
 }
 
 QString leaseScript()
@@ -200,9 +310,11 @@ void setDhcp(const QStringList &args)
         fail(reason);
 }
 
+// IPv4 only as a canonical dotted quad: a leading zero means octal to some
+// readers and decimal to others.
 bool isIpAddress(const QString &text)
 {
-    if (isDottedQuad(text))
+    if (platform::ipv4::isCanonical(text))
         return true;
     in6_addr ipv6 {};
     return text.contains(u':') && inet_pton(AF_INET6, text.toLatin1().constData(), &ipv6) == 1;
@@ -239,7 +351,7 @@ void setDnsServers(const QStringList &args)
     } else {
         for (const QString &server : servers) {
             if (!isIpAddress(server))
-                fail(QStringLiteral("%1 is not a valid IP address.").arg(server));
+                fail(QStringLiteral("%1 is not a valid IP address.").arg(printable(server)));
         }
     }
     updateState(service.device, [&servers](ServiceState &state) { state.dnsServers = servers; });
@@ -271,7 +383,7 @@ void run(const QStringList &args)
     } else if (verb == QStringLiteral("-setdnsservers")) {
         setDnsServers(args);
     } else {
-        fail(QStringLiteral("networksetup: %1 is not a supported command.").arg(verb));
+        fail(QStringLiteral("networksetup: %1 is not a supported command.").arg(printable(verb)));
     }
 }
 
@@ -284,7 +396,7 @@ int main(int argc, char **argv)
         run(app.arguments().mid(1));
     } catch (const Failure &failure) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", failure.message.toUtf8().constData());
+        std::fprintf(stderr, "%s\n", printable(failure.message, 512).toUtf8().constData());
         return 1;
     }
     std::fflush(stdout);

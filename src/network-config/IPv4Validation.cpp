@@ -38,24 +38,21 @@ std::optional<QString> IPv4Validation::staticIPProblem(const QString &address, c
     const std::optional<std::uint32_t> m = ipv4Value(subnetMask);
     if (!m)
         return QStringLiteral("Enter a valid subnet mask.");
-    const std::uint32_t mask = *m;
-    if (mask == 0 || ((~mask) & (0u - mask)) != 0)
+    using platform::ipv4::StaticFault;
+    // Mask and address first: a bad router must not hide them.
+    const std::optional<StaticFault> own = platform::ipv4::staticFault(*a, *m, 0);
+    if (own == StaticFault::badMask)
         return subnetMask + QStringLiteral(" is not a valid subnet mask.");
-    // /31 and /32 have no network or broadcast address to avoid.
-    if (mask <= 0xFFFFFFFDu) {
-        const std::uint32_t host = *a & ~mask;
-        if (host == 0 || host == ~mask)
-            return address
-                + QStringLiteral(" is the network or broadcast address of this subnet. Choose another address.");
-    }
+    if (own == StaticFault::networkOrBroadcast)
+        return address
+            + QStringLiteral(" is the network or broadcast address of this subnet. Choose another address.");
     const std::optional<std::uint32_t> r = ipv4Value(router);
     if (!r)
         return QStringLiteral("Enter a valid router, or 0.0.0.0 for none.");
-    if (*r == 0)
-        return std::nullopt;
-    if (*r == *a)
+    const std::optional<StaticFault> fault = platform::ipv4::staticFault(*a, *m, *r);
+    if (fault == StaticFault::routerIsAddress)
         return QStringLiteral("The router can\u2019t be the same as this Mac\u2019s IP.");
-    if (((*r ^ *a) & mask) != 0)
+    if (fault == StaticFault::routerOutsideSubnet)
         return QStringLiteral("Router ") + router + QStringLiteral(" isn\u2019t in the same subnet as ") + address
             + QLatin1Char('.');
     return std::nullopt;

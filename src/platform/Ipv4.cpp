@@ -136,4 +136,29 @@ std::optional<int> prefixFromMask(std::uint32_t mask)
     return prefix;
 }
 
+std::optional<StaticFault> staticFault(std::uint32_t address, std::uint32_t mask, std::uint32_t router)
+{
+    if (!isContiguousMask(mask) || mask == 0)
+        return StaticFault::badMask;
+    // /31 and /32 have no network or broadcast address to avoid.
+    if (mask <= 0xFFFFFFFDu) {
+        const std::uint32_t host = address & ~mask;
+        if (host == 0 || host == ~mask)
+            return StaticFault::networkOrBroadcast;
+    }
+    if (router == 0)
+        return std::nullopt;
+    if (router == address)
+        return StaticFault::routerIsAddress;
+    if (((router ^ address) & mask) != 0)
+        return StaticFault::routerOutsideSubnet;
+    return std::nullopt;
+}
+
+bool isUnusableOnLink(std::uint32_t address)
+{
+    const std::uint32_t first = address >> 24;
+    return first == 0 || first == 127 || (first >= 224 && first <= 239) || address == 0xFFFFFFFFu;
+}
+
 } // namespace platform::ipv4

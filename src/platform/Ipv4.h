@@ -49,6 +49,23 @@ std::uint32_t maskFromPrefix(int prefix);
 std::optional<int> prefixFromMask(std::uint32_t mask);
 inline bool isContiguousMask(std::uint32_t mask) { return prefixFromMask(mask).has_value(); }
 
+// Why an address, mask and router cannot be a link's static IPv4 setting.
+// The one rule set for static settings: the app's validation, the privileged
+// helper and the network-setup stand-in all apply it.
+enum class StaticFault {
+    badMask,             // 0 or ones not contiguous
+    networkOrBroadcast,  // host bits all zero or all one (prefixes 1-30 only)
+    routerIsAddress,
+    routerOutsideSubnet,
+};
+// Router 0 means none and passes.
+std::optional<StaticFault> staticFault(std::uint32_t address, std::uint32_t mask, std::uint32_t router);
+
+// Addresses no link of ours may carry or route through: this network
+// (0.0.0.0/8), loopback (127.0.0.0/8), multicast (224.0.0.0/4) and the
+// limited broadcast 255.255.255.255.
+bool isUnusableOnLink(std::uint32_t address);
+
 inline std::uint32_t networkAddress(std::uint32_t address, std::uint32_t mask) { return address & mask; }
 inline std::uint32_t broadcastAddress(std::uint32_t address, std::uint32_t mask) { return address | ~mask; }
 

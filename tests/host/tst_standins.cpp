@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +20,11 @@ private slots:
     void setManualAppliesAndGetInfoReportsIt();
     void setManualRejectsBadArguments_data();
     void setManualRejectsBadArguments();
+    void failingStepLeavesLinkAsItWas_data();
+    void failingStepLeavesLinkAsItWas();
+    void echoedValuesAreEscapedAndCut_data();
+    void echoedValuesAreEscapedAndCut();
+    void serviceMapRefusesControlCharacters();
     void dnsServersAreRecorded();
     void unknownServiceOrCommandFails_data();
     void unknownServiceOrCommandFails();
@@ -31,9 +38,11 @@ private:
         QString out;
         QString err;
     };
-    static Run tool(const QString &macPath, const QStringList &args)
+    static Run tool(const QString &macPath, const QStringList &args,
+                    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(SONVALE_HOST_ROOT) + macPath, args);
         Run run;
         // Guards against a hang only; nothing here depends on timing.
@@ -48,7 +57,11 @@ private:
         run.err = QString::fromUtf8(process.readAllStandardError());
         return run;
     }
-    static Run networksetup(const QStringList &args) { return tool(QStringLiteral("/usr/sbin/networksetup"), args); }
+    static Run networksetup(const QStringList &args,
+                            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        return tool(QStringLiteral("/usr/sbin/networksetup"), args, environment);
+    }
     static QString sysfs(const QString &link, const char *file)
     {
         QFile f(QStringLiteral("/sys/class/net/%1/%2").arg(link, QLatin1String(file)));
@@ -144,6 +157,100 @@ void StandInsTest::setManualRejectsBadArguments_data()
     QTest::newRow("mask with holes") << QStringList{"-setmanual", "Ethernet", "192.0.2.30", "255.0.255.0", "192.0.2.1"};
     QTest::newRow("router") << QStringList{"-setmanual", "Ethernet", "192.0.2.30", "255.255.255.0", "gateway"};
     QTest::newRow("missing router") << QStringList{"-setmanual", "Ethernet", "192.0.2.30", "255.255.255.0"};
+    QTest::newRow("mask 0") << QStringList{"-setmanual", "Ethernet", "192.0.2.30", "0.0.0.0", "0.0.0.0"};
+    QTest::newRow("octal-looking address") << QStringList{"-setmanual", "Ethernet", "192.0.2.010", "255.255.255.0", "192.0.2.1"};
+    QTest::newRow("octal-looking mask") << QStringList{"-setmanual", "Ethernet", "192.0.2.30", "255.255.255.00", "192.0.2.1"};
+    QTest::newRow("octal-looking router") << QStringList{"-setmanual", "Ethernet", "192.0.2.30", "255.255.255.0", "192.0.2.01"};
+    QTest::newRow("router outside subnet") << QStringList{"-setmanual", "Ethernet", "192.0.2.30", "255.255.255.0", "198.51.100.1"};
+    QTest::newRow("router is address") << QStringList{"-setmanual", "Ethernet", "192.0.2.30", "255.255.255.0", "192.0.2.30"};
+    QTest::newRow("network address") << QStringList{"-setmanual", "Ethernet", "192.0.2.0", "255.255.255.0", "192.0.2.1"};
+    QTest::newRow("broadcast address") << QStringList{"-setmanual", "Ethernet", "192.0.2.255", "255.255.255.0", "192.0.2.1"};
+    QTest::newRow("loopback") << QStringList{"-setmanual", "Ethernet", "127.0.0.5", "255.0.0.0", "0.0.0.0"};
+    QTest::newRow("multicast") << QStringList{"-setmanual", "Ethernet", "224.0.0.5", "255.255.255.0", "0.0.0.0"};
+    QTest::newRow("address 0.0.0.0") << QStringList{"-setmanual", "Ethernet", "0.0.0.0", "255.255.255.255", "0.0.0.0"};
+}
+
+void StandInsTest::failingStepLeavesLinkAsItWas_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("address") << "addr add 192.0.2.20/25";
+    QTest::newRow("route") << "route replace default";
+}
+
+void StandInsTest::failingStepLeavesLinkAsItWas()
+{
+    QFETCH(QString, step);
+    // Before: a manual address, a second one, and default routes through en5 and en0.
+    QVERIFY(netlab::addLink(QStringLiteral("en0"), m_peer, QStringLiteral("eth1")));
+    QCOMPARE(networksetup({"-setmanual", "Ethernet", "192.0.2.10", "255.255.255.0", "192.0.2.1"}).exitCode, 0);
+    QVERIFY(netlab::ip({"addr", "add", "192.0.2.11/24", "dev", "en5"}));
+    QVERIFY(netlab::ip({"addr", "add", "198.51.100.10/24", "dev", "en0"}));
+    QVERIFY(netlab::ip({"route", "add", "default", "via", "198.51.100.1", "dev", "en0", "metric", "50"}));
+    const QString addresses = ipOutput({"-4", "addr", "show"});
+    const QString routes = ipOutput({"-4", "route", "show"});
+    const QString info = networksetup({"-getinfo", "Ethernet"}).out;
+
+    // An `ip` that fails at one step, as the kernel might.
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    QFile wrapper(bin.filePath("ip"));
+    QVERIFY(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write(QStringLiteral("#!/bin/sh\ncase \"$*\" in *\"%1\"*) echo 'RTNETLINK answers: No buffer space available' >&2; exit 2;; esac\n"
+                                 "exec %2 \"$@\"\n")
+                      .arg(step, QStandardPaths::findExecutable(QStringLiteral("ip")))
+                      .toUtf8());
+    wrapper.close();
+    QVERIFY(wrapper.setPermissions(QFile::Permissions(0x7700)));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+
+    const Run run = networksetup({"-setmanual", "Ethernet", "192.0.2.20", "255.255.255.128", "192.0.2.1"}, environment);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count(u'\n'), 1);
+    QVERIFY2(run.err.contains(step) && run.err.contains(QStringLiteral("No buffer space available"))
+                 && run.err.endsWith(QStringLiteral("the previous settings were put back.\n")),
+             qPrintable(run.err));
+    QCOMPARE(ipOutput({"-4", "addr", "show"}), addresses);
+    QCOMPARE(ipOutput({"-4", "route", "show"}), routes);
+    QCOMPARE(networksetup({"-getinfo", "Ethernet"}).out, info);
+}
+
+void StandInsTest::echoedValuesAreEscapedAndCut_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("escape in a name") << QStringList{"-getinfo", "Eth\x1b[2Jernet"} << "Eth\\x1b[2Jernet is not a recognized network service.";
+    QTest::newRow("line break in a name") << QStringList{"-setdhcp", "Ethernet\nIP address: 6.6.6.6"}
+                                          << "Ethernet\\x0aIP address: 6.6.6.6 is not a recognized network service.";
+    QTest::newRow("100 KB argument") << QStringList{"-getdnsservers", QString(100000, u'A')} << QString(64, u'A') + QChar(0x2026);
+    QTest::newRow("escape in a DNS server") << QStringList{"-setdnsservers", "Ethernet", "192.0.2.1\r"} << "192.0.2.1\\x0d is not a valid IP address.";
+    QTest::newRow("padded DNS server") << QStringList{"-setdnsservers", "Ethernet", "192.0.2.053"} << "192.0.2.053 is not a valid IP address.";
+}
+
+void StandInsTest::echoedValuesAreEscapedAndCut()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, shown);
+    const Run run = networksetup(args);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count(u'\n'), 1);
+    QVERIFY(run.err.endsWith(u'\n'));
+    QVERIFY2(run.err.contains(shown), qPrintable(run.err));
+    QVERIFY(run.err.size() < 600);
+    for (const QChar c : run.err.chopped(1))
+        QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f, qPrintable(run.err));
+}
+
+void StandInsTest::serviceMapRefusesControlCharacters()
+{
+    QVERIFY(netlab::writeServiceMap({{QStringLiteral("en5"), QStringLiteral("Ethernet)\n\n(2) Forged"), QString()}}));
+    for (const QStringList &args : QList<QStringList>{{"-listnetworkserviceorder"}, {"-listallhardwareports"}, {"-getinfo", "Ethernet"}}) {
+        const Run run = networksetup(args);
+        QVERIFY(run.exitCode != 0);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err.count(u'\n'), 1);
+        QVERIFY2(run.err.contains(QStringLiteral("entry 0: the name holds a control character")), qPrintable(run.err));
+    }
 }
 
 void StandInsTest::setManualRejectsBadArguments()
