@@ -2,6 +2,8 @@
 
 #include "platform/HostPaths.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -57,6 +59,9 @@ public:
                                            std::FILE **communicationsPipe, pid_t *processID) = 0;
     // Invalidates the reference.
     virtual OSStatus free(AuthorizationRef authorization, AuthorizationFlags flags) = 0;
+    // After copyRights failed for a reason of this backend's own (such as a
+    // missing installation), the sentence for the user; empty otherwise.
+    virtual QString refusalSentence(AuthorizationRef) const { return {}; }
 };
 
 // Root runs the tool directly; anyone else goes through the pkexec helper.

@@ -1,12 +1,10 @@
 #include "network-config/HelperAuthorization.h"
 
 #include "network-config/LineChannel.h"
-
 #include "network-config/PrivilegedRequest.h"
+#include "platform/TrustedProgram.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -29,7 +27,8 @@ struct HelperRef final : AuthorizationOpaqueRef {
     pid_t helper = 0; // the launcher's pid (pkexec execs the helper in place)
     int socket = -1;
     bool granted = false;
-    LineChannel channel;
+    QString refusal; // our own sentence for the last refused request, if any
+    LineChannel channel{-1, -1, PrivilegedRequest::maxReplyLine};
 
     // Closing our end is the helper's signal to exit; then reap exactly it.
     int stop()
@@ -51,20 +50,21 @@ struct HelperRef final : AuthorizationOpaqueRef {
 
 } // namespace
 
-HelperAuthorization::HelperAuthorization(QString helperPath, QStringList launcher)
-    : m_helperPath(std::move(helperPath)), m_launcher(std::move(launcher))
+HelperAuthorization::HelperAuthorization(QString helperPath, QStringList launcher, QString trustedFrom)
+    : m_helperPath(std::move(helperPath)), m_launcher(std::move(launcher)), m_trustedFrom(std::move(trustedFrom))
 {
 }
 
-QString HelperAuthorization::defaultHelperPath()
+QString HelperAuthorization::installedHelperPath()
 {
-    // Installed beside the app in libexec/, or in the build tree's libexec/.
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libexec/corvane-network-helper");
-        if (QFileInfo(beside).isExecutable())
-            return beside;
-    }
-    return QStringLiteral(SONVALE_NETWORK_HELPER);
+    return QStringLiteral(SONVALE_INSTALLED_NETWORK_HELPER);
+}
+
+QString HelperAuthorization::notInstalledSentence(const QString &problem)
+{
+    return QStringLiteral("Sonvale\u2019s administrator helper is not installed safely (%1). Install it once with "
+                          "\u201Csudo cmake --install %2\u201D (scripts/run does this), then try again.")
+        .arg(problem, QStringLiteral(SONVALE_BUILD_DIR));
 }
 
 OSStatus HelperAuthorization::create(AuthorizationFlags, AuthorizationRef *authorization)
@@ -83,6 +83,16 @@ OSStatus HelperAuthorization::copyRights(AuthorizationRef authorization, const c
     std::lock_guard lock(ref->mutex);
     if (ref->granted)
         return errAuthorizationSuccess;
+    ref->refusal.clear();
+    // Only a helper that root installed may be handed the rights: anything
+    // else on its path could be changed by someone else after the prompt.
+    if (!m_trustedFrom.isEmpty()) {
+        const platform::TrustedProgram helper(m_helperPath, m_trustedFrom);
+        if (!helper.isTrusted()) {
+            ref->refusal = notInstalledSentence(helper.problem());
+            return errAuthorizationDenied;
+        }
+    }
 
     int pair[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
@@ -159,6 +169,15 @@ OSStatus HelperAuthorization::executeWithPrivileges(AuthorizationRef authorizati
         }
     }
     return errAuthorizationSuccess;
+}
+
+QString HelperAuthorization::refusalSentence(AuthorizationRef authorization) const
+{
+    auto *ref = dynamic_cast<HelperRef *>(authorization);
+    if (!ref || ref->backend != this)
+        return {};
+    std::lock_guard lock(ref->mutex);
+    return ref->refusal;
 }
 
 OSStatus HelperAuthorization::free(AuthorizationRef authorization, AuthorizationFlags)

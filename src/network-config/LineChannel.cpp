@@ -9,6 +9,10 @@ bool LineChannel::readLine(QByteArray &line)
 {
     for (;;) {
         const qsizetype end = m_buffered.indexOf('\n');
+        if (end > m_maxLineLength || (end < 0 && m_buffered.size() > m_maxLineLength)) {
+            m_buffered.clear();
+            return false;
+        }
         if (end >= 0) {
             line = m_buffered.left(end);
             m_buffered.remove(0, end + 1);

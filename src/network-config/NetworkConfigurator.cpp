@@ -397,11 +397,12 @@ void NetworkConfigurator::ensureAuthorized(std::function<void(std::optional<Auth
                                              | authorization::kAuthorizationFlagExtendRights
                                              | authorization::kAuthorizationFlagPreAuthorize);
             if (status != authorization::errAuthorizationSuccess) {
+                const QString own = backend->refusalSentence(reference);
                 backend->free(reference, authorization::kAuthorizationFlagDestroyRights);
                 reference = nullptr;
-                failure = status == authorization::errAuthorizationCanceled
-                    ? QStringLiteral("Authorization was cancelled.")
-                    : notAuthorizedSentence;
+                failure = !own.isEmpty()                                    ? own
+                    : status == authorization::errAuthorizationCanceled ? QStringLiteral("Authorization was cancelled.")
+                                                                         : notAuthorizedSentence;
             }
         }
         QMetaObject::invokeMethod(

@@ -1,5 +1,6 @@
 #include "network-config/PrivilegedRequest.h"
 
+#include "network-config/IPv4Validation.h"
 #include "network-config/NetworkSetupReader.h"
 #include "platform/Ipv4.h"
 
@@ -29,6 +30,13 @@ std::optional<QString> PrivilegedRequest::refusal(const QStringList &request, co
             if (!platform::ipv4::isCanonical(value))
                 return QStringLiteral("not a plain dotted quad");
         }
+        // Exactly what the app itself would send, and nothing a link must not carry.
+        if (const std::optional<QString> problem = IPv4Validation::staticIPProblem(values[0], values[1], values[2]))
+            return *problem;
+        const std::uint32_t address = *platform::ipv4::strictValue(values[0]);
+        const std::uint32_t router = *platform::ipv4::strictValue(values[2]);
+        if (platform::ipv4::isUnusableOnLink(address) || (router != 0 && platform::ipv4::isUnusableOnLink(router)))
+            return QStringLiteral("not an address a link may use");
     } else if (verb == QLatin1String("-setdnsservers")) {
         if (values.isEmpty())
             return QStringLiteral("-setdnsservers needs servers or Empty");
@@ -68,7 +76,7 @@ QByteArray PrivilegedRequest::encodeReply(const Reply &reply)
     QJsonObject object;
     object.insert(QStringLiteral("status"), reply.status);
     object.insert(QStringLiteral("exitCode"), reply.exitCode);
-    object.insert(QStringLiteral("output"), QString::fromLatin1(reply.output.toBase64()));
+    object.insert(QStringLiteral("output"), QString::fromLatin1(reply.output.left(maxReplyOutput).toBase64()));
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 

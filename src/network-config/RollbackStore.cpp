@@ -15,8 +15,9 @@ QMap<QString, NetworkSnapshot> RollbackStore::load(const platform::UserDefaults 
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         NetworkSnapshot snapshot;
-        // One damaged entry must not cost the others their way back.
-        if (fromJson(it.value(), snapshot))
+        // One damaged entry must not cost the others their way back. An entry
+        // filed under another service's name would restore the wrong one.
+        if (fromJson(it.value(), snapshot) && snapshot.service == it.key())
             rollbacks.insert(it.key(), snapshot);
     }
     return rollbacks;

@@ -12,7 +12,8 @@ class RollbackStore {
 public:
     static constexpr const char *key = "Corvane.Rollbacks.v1";
 
-    // The entries that decode; an entry that does not is skipped, and
+    // The entries that decode and are filed under their own service name;
+    // any other entry is skipped, and
     // unreadable data reads as an empty map. Never writes.
     static QMap<QString, NetworkSnapshot> load(const platform::UserDefaults &defaults);
     // An empty map removes the key. Returns whether it was persisted.

@@ -5,6 +5,7 @@
 #include "network-config/AuthorizationBridge.h"
 #include "network-config/HelperAuthorization.h"
 #include "network-config/IPv4Validation.h"
+#include "network-config/LineChannel.h"
 #include "network-config/NetworkConfigurator.h"
 #include "network-config/NetworkSetupReader.h"
 #include "network-config/PrivilegedRequest.h"
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 #include <spawn.h>
+#include <sys/socket.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +111,8 @@ private slots:
     void rollbackStoreKeepsReadableEntries();
     void helperRefusals_data();
     void helperRefusals();
+    void helperEndsOnOverlongLine();
+    void helperNotInstalled();
 
     // Configurator
     void startPicksWiredService();
@@ -383,6 +388,10 @@ void TestNetworkConfig::rollbackStoreKeepsReadableEntries()
     QCOMPARE(rig.make()->rollbackSnapshots().keys(), QStringList{"Ethernet"});
     QCOMPARE(rig.defaults->value(rollbackKey).toByteArray(), stored);
 
+    // An entry filed under another service's name is refused; its neighbours stay.
+    defaults.setValue(rollbackKey, QByteArray(R"({"Ethernet":{"service":"Wi-Fi","mode":"DHCP","address":"","subnetMask":"","router":"","dnsServers":[]},"Wi-Fi":{"service":"Wi-Fi","mode":"DHCP","address":"","subnetMask":"","router":"","dnsServers":[]}})"));
+    QCOMPARE(RollbackStore::load(defaults).keys(), QStringList{"Wi-Fi"});
+
     defaults.setValue(rollbackKey, QByteArray("not json"));
     QVERIFY(RollbackStore::load(defaults).isEmpty());
     QVERIFY(defaults.contains(rollbackKey));
@@ -409,6 +418,81 @@ void TestNetworkConfig::helperRefusals_data()
     QTest::newRow("padded address") << QStringList{tool, "-setmanual", "Ethernet", "192.0.2.010", "255.255.255.0", "0.0.0.0"} << false;
     QTest::newRow("extra dhcp argument") << QStringList{tool, "-setdhcp", "Ethernet", "x"} << false;
     QTest::newRow("dns option") << QStringList{tool, "-setdnsservers", "Ethernet", "-getinfo"} << false;
+    QTest::newRow("dns padded") << QStringList{tool, "-setdnsservers", "Ethernet", "192.0.2.053"} << false;
+    // What the app's own validation refuses, the helper refuses too.
+    QTest::newRow("mask 0") << QStringList{tool, "-setmanual", "Ethernet", "192.0.2.30", "0.0.0.0", "0.0.0.0"} << false;
+    QTest::newRow("mask with holes") << QStringList{tool, "-setmanual", "Ethernet", "192.0.2.30", "255.0.255.0", "0.0.0.0"} << false;
+    QTest::newRow("router outside subnet") << QStringList{tool, "-setmanual", "Ethernet", "192.0.2.30", "255.255.255.0", "198.51.100.1"} << false;
+    QTest::newRow("router is address") << QStringList{tool, "-setmanual", "Ethernet", "192.0.2.30", "255.255.255.0", "192.0.2.30"} << false;
+    QTest::newRow("network address") << QStringList{tool, "-setmanual", "Ethernet", "192.0.2.0", "255.255.255.0", "0.0.0.0"} << false;
+    QTest::newRow("broadcast address") << QStringList{tool, "-setmanual", "Ethernet", "192.0.2.255", "255.255.255.0", "0.0.0.0"} << false;
+    QTest::newRow("octal-looking router") << QStringList{tool, "-setmanual", "Ethernet", "192.0.2.30", "255.255.255.0", "192.0.2.01"} << false;
+    QTest::newRow("octal-looking mask") << QStringList{tool, "-setmanual", "Ethernet", "192.0.2.30", "255.255.255.000", "0.0.0.0"} << false;
+    // And nothing a link must not carry, whatever the mask.
+    QTest::newRow("loopback") << QStringList{tool, "-setmanual", "Ethernet", "127.0.0.5", "255.0.0.0", "0.0.0.0"} << false;
+    QTest::newRow("multicast") << QStringList{tool, "-setmanual", "Ethernet", "224.0.0.5", "255.255.255.0", "0.0.0.0"} << false;
+    QTest::newRow("this network") << QStringList{tool, "-setmanual", "Ethernet", "0.0.0.0", "255.255.255.255", "0.0.0.0"} << false;
+    QTest::newRow("limited broadcast") << QStringList{tool, "-setmanual", "Ethernet", "255.255.255.255", "255.255.255.255", "0.0.0.0"} << false;
+    QTest::newRow("loopback router") << QStringList{tool, "-setmanual", "Ethernet", "100.0.0.5", "128.0.0.0", "127.0.0.1"} << false;
+    QTest::newRow("two-address subnet") << QStringList{tool, "-setmanual", "Ethernet", "192.0.2.0", "255.255.255.254", "192.0.2.1"} << true;
+    QTest::newRow("link-local") << QStringList{tool, "-setmanual", "Ethernet", "169.254.10.20", "255.255.0.0", "0.0.0.0"} << true;
+}
+
+void TestNetworkConfig::helperEndsOnOverlongLine()
+{
+    int pair[2];
+    QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    // 5 MB without a line end: the reader gives up once the limit is passed.
+    std::thread writer([fd = pair[1]] {
+        const QByteArray chunk(64 * 1024, 'x');
+        for (int i = 0; i < 80; ++i) {
+            if (::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL) <= 0)
+                break;
+        }
+        ::shutdown(fd, SHUT_WR);
+    });
+    LineChannel channel(pair[0], pair[0], PrivilegedRequest::maxRequestLine);
+    QByteArray line;
+    QVERIFY(!channel.readLine(line));
+    ::close(pair[0]); // the helper's end goes away; the writer stops
+    writer.join();
+    ::close(pair[1]);
+
+    // A line just within the limit still reads.
+    QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    LineChannel sender(pair[1], pair[1]);
+    LineChannel receiver(pair[0], pair[0], 16);
+    QVERIFY(sender.writeAll("0123456789abcdef\n0123456789abcdefg\n"));
+    QVERIFY(receiver.readLine(line));
+    QCOMPARE(line, QByteArray("0123456789abcdef"));
+    QVERIFY(!receiver.readLine(line));
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
+void TestNetworkConfig::helperNotInstalled()
+{
+    // Nothing installed (or installed so that others could change it): no
+    // prompt at all, and the sentence says how to install.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString launched = dir.filePath("launched");
+    Rig rig;
+    auto helper = std::make_shared<authorization::HelperAuthorization>(
+        dir.filePath("libexec/corvane-network-helper"),
+        QStringList{"/bin/sh", "-c", "touch \"$0\"", launched});
+    NetworkConfigurator c(rig.tool, rig.defaults, helper);
+    c.apply(rig.ethernetProposal());
+    WAIT_IDLE(&c);
+    QVERIFY(c.errorMessage());
+    QVERIFY2(c.errorMessage()->startsWith(QStringLiteral("Sonvale\u2019s administrator helper is not installed safely (")),
+             qPrintable(*c.errorMessage()));
+    QVERIFY(c.errorMessage()->contains(QStringLiteral("No such file or directory")));
+    QVERIFY(c.errorMessage()->contains(QStringLiteral("\u201Csudo cmake --install ")));
+    QCOMPARE(c.authorizationMessage(), c.errorMessage());
+    QVERIFY(!c.isNetworkChangesAuthorized());
+    QVERIFY(!QFile::exists(launched));
+    QVERIFY(rig.defaults->value(rollbackKey).isNull());
 }
 
 void TestNetworkConfig::helperRefusals()
@@ -651,7 +735,7 @@ void TestNetworkConfig::restoreRefusals()
     QJsonObject stored;
     stored.insert("Ethernet", toJson(snapshot("Ethernet", Mode::unknown, "", "", "", {})));
     stored.insert("Wi-Fi", toJson(snapshot("Wi-Fi", Mode::manual, "-setdhcp", "255.255.255.0", "", {})));
-    stored.insert("USB", toJson(snapshot("Wi-Fi", Mode::dhcp, "", "", "", {"-x"})));
+    stored.insert("USB", toJson(snapshot("USB", Mode::dhcp, "", "", "", {"-x"})));
     rig.defaults->setValue(rollbackKey, QJsonDocument(stored).toJson(QJsonDocument::Compact));
     auto c = rig.make();
     for (const char *name : {"Ethernet", "Wi-Fi", "USB"}) {
@@ -825,7 +909,8 @@ void TestNetworkConfig::helperLaunchStatuses()
     QFETCH(QStringList, launcher);
     QFETCH(QString, message);
     Rig rig;
-    auto helper = std::make_shared<authorization::HelperAuthorization>(QStringLiteral(SONVALE_NETWORK_HELPER), launcher);
+    auto helper = std::make_shared<authorization::HelperAuthorization>(QStringLiteral(SONVALE_NETWORK_HELPER), launcher,
+                                                                       QString());
     NetworkConfigurator c(rig.tool, rig.defaults, helper);
     c.apply(rig.ethernetProposal());
     WAIT_IDLE(&c);

@@ -2,11 +2,15 @@
 #include "platform/Ipv4.h"
 #include "platform/ProgramRunner.h"
 #include "platform/RouteTable.h"
+#include "platform/TrustedProgram.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -21,7 +25,32 @@ private slots:
     void routeTable();
     void runnerOutputLimit();
     void runnerNewSession();
+    void trustedProgram_data();
+    void trustedProgram();
+    void trustedProgramRunsTheFileItChecked();
+    void isUnusableOnLink();
 };
+
+namespace {
+
+// A root-owned layout inside a temporary folder: <dir>/libexec/corvane/bin/prog
+// (a copy of echo), folders 0755, the program 0755.
+struct TrustedLayout {
+    QTemporaryDir dir;
+    QString folder() const { return dir.path() + QStringLiteral("/libexec/corvane/bin"); }
+    QString program() const { return folder() + QStringLiteral("/prog"); }
+    bool build()
+    {
+        if (!dir.isValid() || !QDir().mkpath(folder()))
+            return false;
+        for (const QString &path : {dir.path() + "/libexec", dir.path() + "/libexec/corvane", folder()})
+            QFile::setPermissions(path, QFile::Permissions(0x7755));
+        return QFile::copy(QStringLiteral("/bin/echo"), program())
+            && QFile::setPermissions(program(), QFile::Permissions(0x7755));
+    }
+};
+
+} // namespace
 
 // One row per text; each column is what one named reading gives (-1: none).
 void PlatformTest::ipv4Readings_data()
@@ -235,6 +264,103 @@ void PlatformTest::runnerNewSession()
     QCOMPARE(sid, pid);
     const auto [otherPid, inherited] = session(false);
     QVERIFY(inherited != otherPid);
+}
+
+void PlatformTest::trustedProgram_data()
+{
+    QTest::addColumn<QString>("change"); // what is done to the layout before the check
+    QTest::addColumn<QString>("problem"); // part of the refusal, empty when trusted
+    QTest::newRow("as installed") << "" << "";
+    QTest::newRow("group-writable program") << "chmod 775 prog" << "prog is writable by group or others";
+    QTest::newRow("world-writable program") << "chmod 757 prog" << "prog is writable by group or others";
+    QTest::newRow("program of another user") << "chown prog" << "prog does not belong to root";
+    QTest::newRow("user-writable folder") << "chmod 777 corvane" << "corvane is writable by group or others";
+    QTest::newRow("folder of another user") << "chown corvane" << "corvane does not belong to root";
+    QTest::newRow("group-writable top folder") << "chmod 775 top" << "is writable by group or others";
+    QTest::newRow("link to a user-writable folder") << "link bin" << "real is writable by group or others";
+    QTest::newRow("not executable") << "chmod 644 prog" << "prog is not an executable file";
+    QTest::newRow("missing") << "remove prog" << "No such file or directory";
+}
+
+void PlatformTest::trustedProgram()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to build a root-owned layout");
+    QFETCH(QString, change);
+    QFETCH(QString, problem);
+    TrustedLayout layout;
+    QVERIFY(layout.build());
+    const QString corvane = layout.dir.path() + QStringLiteral("/libexec/corvane");
+    const uid_t nobody = 65534;
+    if (change == "chmod 775 prog")
+        QVERIFY(::chmod(QFile::encodeName(layout.program()), 0775) == 0);
+    else if (change == "chmod 757 prog")
+        QVERIFY(::chmod(QFile::encodeName(layout.program()), 0757) == 0);
+    else if (change == "chmod 644 prog")
+        QVERIFY(::chmod(QFile::encodeName(layout.program()), 0644) == 0);
+    else if (change == "chown prog")
+        QVERIFY(::chown(QFile::encodeName(layout.program()), nobody, 0) == 0);
+    else if (change == "chmod 777 corvane")
+        QVERIFY(::chmod(QFile::encodeName(corvane), 0777) == 0);
+    else if (change == "chown corvane")
+        QVERIFY(::chown(QFile::encodeName(corvane), nobody, nobody) == 0);
+    else if (change == "chmod 775 top")
+        QVERIFY(::chmod(QFile::encodeName(layout.dir.path()), 0775) == 0);
+    else if (change == "remove prog")
+        QVERIFY(QFile::remove(layout.program()));
+    if (change == "link bin") {
+        // The path names a link to a folder anyone may write: the real folder is what is checked.
+        QVERIFY(QFile::rename(layout.folder(), corvane + "/real"));
+        QVERIFY(::chmod(QFile::encodeName(corvane + "/real"), 0777) == 0);
+        QVERIFY(QFile::link(corvane + "/real", layout.folder()));
+    }
+    const QString path = layout.program();
+    const TrustedProgram program(path, layout.dir.path());
+    QCOMPARE(program.isTrusted(), problem.isEmpty());
+    if (problem.isEmpty()) {
+        const ToolResult result = program.run({QStringLiteral("hello")});
+        QVERIFY(result.succeeded());
+        QCOMPARE(result.standardOutput, QByteArray("hello\n"));
+    } else {
+        QVERIFY2(program.problem().contains(problem), qPrintable(program.problem()));
+        QVERIFY(!program.run({QStringLiteral("hello")}).started);
+    }
+}
+
+void PlatformTest::trustedProgramRunsTheFileItChecked()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to build a root-owned layout");
+    TrustedLayout layout;
+    QVERIFY(layout.build());
+    const TrustedProgram program(layout.program(), layout.dir.path());
+    QVERIFY2(program.isTrusted(), qPrintable(program.problem()));
+    // Swapped after the check: the checked file still runs.
+    const QString other = layout.folder() + "/other";
+    QVERIFY(QFile::copy(QStringLiteral("/bin/false"), other));
+    QVERIFY(::rename(QFile::encodeName(other), QFile::encodeName(layout.program())) == 0);
+    const ToolResult result = program.run({QStringLiteral("still echo")});
+    QVERIFY(result.succeeded());
+    QCOMPARE(result.standardOutput, QByteArray("still echo\n"));
+
+    // Production checks every folder from "/": a layout under the world-writable /tmp is refused there.
+    if (QFileInfo(QDir::tempPath()).permissions() & QFile::WriteOther) {
+        const TrustedProgram fromRoot(layout.program());
+        QVERIFY(!fromRoot.isTrusted());
+        QVERIFY2(fromRoot.problem().contains("writable by group or others"), qPrintable(fromRoot.problem()));
+    }
+    // A path outside the trusted folder is refused.
+    QVERIFY(!TrustedProgram(QStringLiteral("/bin/echo"), layout.dir.path()).isTrusted());
+}
+
+void PlatformTest::isUnusableOnLink()
+{
+    for (const char *text : {"0.0.0.0", "0.1.2.3", "127.0.0.1", "127.255.255.254", "224.0.0.1", "239.255.255.255",
+                             "255.255.255.255"})
+        QVERIFY2(ipv4::isUnusableOnLink(*ipv4::strictValue(QString::fromLatin1(text))), text);
+    for (const char *text : {"1.0.0.1", "126.255.255.255", "128.0.0.1", "169.254.1.1", "192.0.2.10", "223.255.255.254",
+                             "240.0.0.1"})
+        QVERIFY2(!ipv4::isUnusableOnLink(*ipv4::strictValue(QString::fromLatin1(text))), text);
 }
 
 QTEST_GUILESS_MAIN(PlatformTest)
