@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace platform::text {
 
 std::optional<QString> decodeUtf8(const QByteArray &bytes)
@@ -43,6 +45,25 @@ QString trimBlanksAndTabs(const QString &text)
     while (end > start && blank(text[end - 1]))
         --end;
     return text.mid(start, end - start);
+}
+
+std::optional<qint64> plainInteger(QStringView text, bool allowSign)
+{
+    bool negative = false;
+    if (allowSign && !text.isEmpty() && (text.front() == QLatin1Char('+') || text.front() == QLatin1Char('-'))) {
+        negative = text.front() == QLatin1Char('-');
+        text = text.sliced(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    constexpr qint64 bound = qint64(1) << 31;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = std::min(value * 10 + (c.unicode() - '0'), bound);
+    }
+    return negative ? -value : value;
 }
 
 } // namespace platform::text

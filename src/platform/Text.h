@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -22,5 +23,11 @@ bool isLineBreak(QChar c);
 
 // Without blanks and tabs at either end (other white space is kept).
 QString trimBlanksAndTabs(const QString &text);
+
+// A decimal integer written with ASCII digits only, after one "+" or "-"
+// when signs are allowed: no blanks, no other scripts' digits (Qt's toInt
+// accepts surrounding blanks). A value past 2^31 reads as 2^31, sign kept,
+// so any range check on it still fails.
+std::optional<qint64> plainInteger(QStringView text, bool allowSign = false);
 
 } // namespace platform::text

@@ -57,6 +57,8 @@ public:
                        QObject *parent = nullptr);
 
     const QList<SiteProfile> &sites() const { return m_sites; }
+    // The case-insensitive order of the user's locale that sorts the sites.
+    const QCollator &collator() const { return m_collator; }
     // Distinct normalised site names; all names that normalise to nothing
     // count as one site.
     int siteCount() const;

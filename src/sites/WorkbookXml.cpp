@@ -1,5 +1,7 @@
 #include "sites/WorkbookXml.h"
 
+#include "platform/Text.h"
+
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -42,22 +44,6 @@ std::optional<ParseError> errorOf(const QXmlStreamReader &xml)
     if (!xml.hasError())
         return std::nullopt;
     return ParseError{xml.errorString(), xml.lineNumber()};
-}
-
-// Digits only: no sign, no blanks.
-std::optional<qsizetype> plainIndex(const QString &text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    qsizetype value = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > 0x7fffffff)
-            return std::nullopt;
-    }
-    return value;
 }
 
 // The digits of a worksheet part name without leading zeros.
@@ -235,7 +221,7 @@ WorksheetRows worksheetRows(const QByteArray &bytes, const QStringList &shared, 
             return true;
         QString text = hasValue ? value : inlineText;
         if (type == QLatin1String("s")) {
-            const std::optional<qsizetype> i = plainIndex(text);
+            const std::optional<qint64> i = platform::text::plainInteger(text);
             if (i && *i < shared.size()) {
                 text = shared[*i];
             } else if (!budget.takeCharacters(text.size())) {

@@ -2,6 +2,7 @@
 #include "platform/Ipv4.h"
 #include "platform/ProgramRunner.h"
 #include "platform/RouteTable.h"
+#include "platform/Text.h"
 #include "platform/TrustedProgram.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@ private slots:
     void fieldLinks_data();
     void fieldLinks();
     void routeTable();
+    void plainInteger_data();
+    void plainInteger();
     void runnerOutputLimit();
     void runnerNewSession();
     void trustedProgram_data();
@@ -223,6 +226,32 @@ void PlatformTest::routeTable()
              QStringLiteral("198.51.100.1"));
     QVERIFY(lowestMetricDefault(routes, QStringLiteral("en7")).interface.isEmpty()); // not up
     QVERIFY(lowestMetricDefault({}).interface.isEmpty());
+}
+
+void PlatformTest::plainInteger_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("allowSign");
+    QTest::addColumn<qint64>("value"); // -999: none
+    QTest::newRow("digits") << "0024" << false << qint64(24);
+    QTest::newRow("sign refused") << "+3" << false << qint64(-999);
+    QTest::newRow("plus allowed") << "+24" << true << qint64(24);
+    QTest::newRow("minus allowed") << "-8" << true << qint64(-8);
+    QTest::newRow("sign alone") << "-" << true << qint64(-999);
+    QTest::newRow("leading blank") << " 3" << true << qint64(-999);
+    QTest::newRow("trailing blank") << "3 " << false << qint64(-999);
+    QTest::newRow("empty") << "" << false << qint64(-999);
+    QTest::newRow("other digits") << QString::fromUtf8("٣") << false << qint64(-999);
+    QTest::newRow("huge saturates") << "99999999999999999999999" << false << (qint64(1) << 31);
+    QTest::newRow("huge negative") << "-99999999999999999999999" << true << -(qint64(1) << 31);
+}
+
+void PlatformTest::plainInteger()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, allowSign);
+    QFETCH(qint64, value);
+    QCOMPARE(text::plainInteger(text, allowSign).value_or(-999), value);
 }
 
 void PlatformTest::runnerOutputLimit()
