@@ -1,6 +1,8 @@
 #include "DhcpClient.h"
 #include "IfconfigText.h"
 #include "Ipv4.h"
+#include "LinkLocal.h"
+#include "StandIn.h"
 #include "NetworkSetupText.h"
 #include "ServiceMap.h"
 #include "ToolText.h"
@@ -31,6 +33,9 @@ private slots:
     void serviceMapDecodeIsStrict();
     void leaseCommands_data();
     void leaseCommands();
+    void linkLocalCandidates();
+    void printableText_data();
+    void printableText();
     void pingArguments_data();
     void pingArguments();
     void traceArguments_data();
@@ -241,7 +246,8 @@ void StandInTextTest::serviceMapDecodeIsStrict_data()
     QTest::newRow("port with the device marker")
         << QByteArray(R"([{"device":"en5","port":"USB, Device: en9"}])") << false;
     QTest::newRow("port with Device:") << QByteArray(R"([{"device":"en5","port":"USB Device: A"}])") << false;
-    QTest::newRow("port with a line break") << QByteArray(R"([{"device":"en5","port":"USBLAN"}])") << false;
+    QTest::newRow("port with a line break") << QByteArray(R"([{"device":"en5","port":"USB
+LAN"}])") << false;
     QTest::newRow("port with brackets and commas")
         << QByteArray(R"([{"device":"en5","port":"USB (10/100), LAN"}])") << true;
 }
@@ -421,6 +427,45 @@ void StandInTextTest::pingLinesInTheMacLayout()
     QCOMPARE(out.has_value(), kept);
     if (out)
         QCOMPARE(*out, mac);
+}
+
+void StandInTextTest::linkLocalCandidates()
+{
+    QSet<quint32> seen;
+    for (const QString &mac : {QStringLiteral("ac:de:48:00:11:22"), QStringLiteral("02:00:00:00:00:01"), QStringLiteral("ff:ff:ff:ff:ff:ff")}) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const quint32 candidate = standin::linkLocalCandidate(mac, attempt);
+            QVERIFY(standin::isLinkLocal(candidate));
+            const quint32 third = (candidate >> 8) & 0xff;
+            QVERIFY2(third >= 1 && third <= 254, qPrintable(platform::ipv4::text(candidate)));
+            seen.insert(candidate);
+        }
+        // Stable for a MAC, whatever its letter case.
+        QCOMPARE(standin::linkLocalCandidate(mac.toUpper(), 0), standin::linkLocalCandidate(mac, 0));
+    }
+    QVERIFY(seen.size() >= 28);
+}
+
+void StandInTextTest::printableText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << "Ethernet 2" << 64 << "Ethernet 2";
+    QTest::newRow("escape") << "a\x1b[2Jb" << 64 << "a\\x1b[2Jb";
+    QTest::newRow("line break and tab") << "a\nb\tc" << 64 << "a\\x0ab\\x09c";
+    QTest::newRow("delete and C1") << QString("a") + QChar(0x7f) + QChar(0x9b) << 64 << "a\\x7f\\x9b";
+    QTest::newRow("line separator") << QString("a") + QChar(0x2028) << 64 << "a\\x2028";
+    QTest::newRow("typographic text") << "Caf\u00e9 \u2019" << 64 << "Caf\u00e9 \u2019";
+    QTest::newRow("cut") << "abcdefgh" << 4 << "abcd\u2026";
+}
+
+void StandInTextTest::printableText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxLength);
+    QFETCH(QString, shown);
+    QCOMPARE(standin::printable(text, maxLength), shown);
 }
 
 QTEST_GUILESS_MAIN(StandInTextTest)

@@ -31,6 +31,7 @@ private slots:
     void ifconfigShowsLinksInTheMacLayout();
     void setDhcpTakesALeaseAndLeavesResolvConfAlone();
     void setDhcpWithoutServerAnswersAnyway();
+    void setDhcpWithoutServerSelfAssignsUntilALease();
 
 private:
     struct Run {
@@ -376,7 +377,50 @@ void StandInsTest::setDhcpWithoutServerAnswersAnyway()
     const Run set = networksetup({QStringLiteral("-setdhcp"), QStringLiteral("Ethernet")});
     QVERIFY2(set.exitCode == 0, qPrintable(set.err));
     const Run info = networksetup({QStringLiteral("-getinfo"), QStringLiteral("Ethernet")});
-    QVERIFY2(info.out.startsWith(QStringLiteral("DHCP Configuration\nClient ID: \n")), qPrintable(info.out));
+    QVERIFY2(info.out.startsWith(QStringLiteral("DHCP Configuration\n")), qPrintable(info.out));
+    QVERIFY2(!info.out.contains(QStringLiteral("192.0.2.10")), qPrintable(info.out));
+}
+
+void StandInsTest::setDhcpWithoutServerSelfAssignsUntilALease()
+{
+    // No DHCP server: after the client's first round of tries (3 x 1 s) the
+    // link gives itself a 169.254 address, as a Mac does.
+    const QRegularExpression selfAssigned(QStringLiteral("^DHCP Configuration\nIP address: (169\\.254\\.\\d+\\.\\d+)\n"
+                                                         "Subnet mask: 255\\.255\\.0\\.0\nClient ID: \n"));
+    auto selfAssignedAddress = [&] {
+        return selfAssigned.match(networksetup({QStringLiteral("-getinfo"), QStringLiteral("Ethernet")}).out).captured(1);
+    };
+    QCOMPARE(networksetup({QStringLiteral("-setdhcp"), QStringLiteral("Ethernet")}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!selfAssignedAddress().isEmpty(), 15000);
+    const QString first = selfAssignedAddress();
+    const QStringList octets = first.split(u'.');
+    QVERIFY(octets[2].toInt() >= 1 && octets[2].toInt() <= 254);
+    QVERIFY2(ipOutput({"-4", "-o", "addr", "show", "dev", "en5"}).contains(first + QStringLiteral("/16 brd 169.254.255.255 scope link")),
+             qPrintable(ipOutput({"-4", "-o", "addr", "show", "dev", "en5"})));
+
+    // Derived from the link's MAC: the same address on the next try.
+    QCOMPARE(networksetup({"-setmanual", "Ethernet", "192.0.2.10", "255.255.255.0", "192.0.2.1"}).exitCode, 0);
+    QCOMPARE(networksetup({QStringLiteral("-setdhcp"), QStringLiteral("Ethernet")}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!selfAssignedAddress().isEmpty(), 15000);
+    QCOMPARE(selfAssignedAddress(), first);
+
+    // Someone on the link already uses it: duplicate address detection moves on.
+    QVERIFY(netlab::ipIn(m_peer, {"addr", "add", first + QStringLiteral("/16"), "dev", "eth0"}));
+    QCOMPARE(networksetup({"-setmanual", "Ethernet", "192.0.2.10", "255.255.255.0", "192.0.2.1"}).exitCode, 0);
+    QCOMPARE(networksetup({QStringLiteral("-setdhcp"), QStringLiteral("Ethernet")}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!selfAssignedAddress().isEmpty(), 20000);
+    QVERIFY(selfAssignedAddress() != first);
+
+    // A server appears: the client, still asking in the background, takes a
+    // real lease within its retry time, and the self-assigned address goes.
+    QVERIFY(m_dhcpServer.start(m_peer, QStringLiteral("eth0"), QStringLiteral("192.0.2.50"),
+                               QStringLiteral("192.0.2.60"), QStringLiteral("192.0.2.1")));
+    const QRegularExpression leased(QStringLiteral("^DHCP Configuration\nIP address: 192\\.0\\.2\\.(5\\d|60)\n"
+                                                   "Subnet mask: 255\\.255\\.255\\.0\nRouter: 192\\.0\\.2\\.1\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(leased.match(networksetup({"-getinfo", "Ethernet"}).out).hasMatch(), 30000);
+    const QString addresses = ipOutput({"-4", "-o", "addr", "show", "dev", "en5"});
+    QCOMPARE(addresses.count(QStringLiteral(" inet ")), 1);
+    QVERIFY2(!addresses.contains(QStringLiteral("169.254.")), qPrintable(addresses));
 }
 
 SONVALE_NET_TEST_MAIN(StandInsTest)
