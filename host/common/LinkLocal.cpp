@@ -1,6 +1,7 @@
 #include "LinkLocal.h"
 
 #include "Link.h"
+#include "ServiceState.h"
 #include "StandIn.h"
 
 #include "platform/Ipv4.h"
@@ -10,6 +11,15 @@ namespace standin {
 namespace {
 
 constexpr int kAttempts = 10;
+
+bool hasIpv4Address(const QString &device)
+{
+    for (const LinkAddress &address : readAddresses(device)) {
+        if (!address.ipv6)
+            return true;
+    }
+    return false;
+}
 
 bool addressInUse(const QString &device, const QString &address)
 {
@@ -39,10 +49,8 @@ std::uint32_t linkLocalCandidate(const QString &hardwareAddress, int attempt)
 
 QString assignLinkLocal(const QString &device)
 {
-    for (const LinkAddress &address : readAddresses(device)) {
-        if (!address.ipv6)
-            return QStringLiteral("%1 keeps %2").arg(device, address.address);
-    }
+    if (hasIpv4Address(device))
+        return QStringLiteral("%1 keeps its address").arg(device);
     QString hardwareAddress;
     for (const Link &link : readLinks()) {
         if (link.name == device)
@@ -55,6 +63,10 @@ QString assignLinkLocal(const QString &device)
         const QString candidate = platform::ipv4::text(linkLocalCandidate(hardwareAddress, attempt));
         if (addressInUse(device, candidate))
             continue;
+        // The detection takes seconds: the service may have been set to a
+        // manual address (or got a lease) meanwhile.
+        if (hasIpv4Address(device) || readServiceStates().value(device).mode != QStringLiteral("DHCP"))
+            return QStringLiteral("%1 was configured meanwhile; no self-assigned address").arg(device);
         const ToolResult added = runIp({QStringLiteral("-4"), QStringLiteral("addr"), QStringLiteral("add"),
                                         candidate + QStringLiteral("/16"), QStringLiteral("broadcast"),
                                         QStringLiteral("169.254.255.255"), QStringLiteral("scope"), QStringLiteral("link"),
