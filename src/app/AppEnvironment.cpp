@@ -15,5 +15,6 @@ AppEnvironment AppEnvironment::forThisMachine()
     environment.urlOpener = std::make_shared<platform::DesktopUrlOpener>();
     environment.systemInfo = std::make_shared<platform::HostSystemInfo>();
     environment.clipboard = std::make_shared<platform::SystemClipboard>();
+    environment.filePanel = std::make_shared<platform::DesktopFilePanel>();
     return environment;
 }

@@ -4,6 +4,7 @@
 #include "network-config/Authorization.h"
 #include "platform/Clipboard.h"
 #include "platform/FieldLinks.h"
+#include "platform/FilePanel.h"
 #include "platform/HostPaths.h"
 #include "platform/StreamingTool.h"
 #include "platform/SystemInfo.h"
@@ -27,6 +28,7 @@ struct AppEnvironment {
     std::shared_ptr<platform::UrlOpener> urlOpener;
     std::shared_ptr<platform::SystemInfo> systemInfo;
     std::shared_ptr<platform::Clipboard> clipboard;
+    std::shared_ptr<platform::FilePanel> filePanel;
 
     static AppEnvironment forThisMachine();
 };

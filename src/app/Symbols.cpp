@@ -44,6 +44,8 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("point.topleft.down.curvedto.point.bottomright.up"), 0xeacd}, // route
         {QStringLiteral("stop.fill"), 0xe047},                       // stop
         {QStringLiteral("magnifyingglass"), 0xe8b6},                 // search
+        {QStringLiteral("doc.badge.plus"), 0xe89c},                  // note_add
+        {QStringLiteral("tablecells"), 0xe265},                      // table_chart
     };
     return map;
 }

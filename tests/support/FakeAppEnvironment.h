@@ -22,6 +22,7 @@ struct FakeApp {
     std::shared_ptr<FakeUrlOpener> urlOpener = std::make_shared<FakeUrlOpener>();
     std::shared_ptr<FakeSystemInfo> systemInfo = std::make_shared<FakeSystemInfo>();
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
+    std::shared_ptr<FakeFilePanel> filePanel = std::make_shared<FakeFilePanel>();
     std::shared_ptr<FakeStreamingTools> streamingTools = std::make_shared<FakeStreamingTools>();
 
     AppEnvironment environment() const
@@ -38,6 +39,7 @@ struct FakeApp {
         env.urlOpener = urlOpener;
         env.systemInfo = systemInfo;
         env.clipboard = clipboard;
+        env.filePanel = filePanel;
         env.streamingTools = [tools = streamingTools] { return tools->factory()(); };
         return env;
     }
