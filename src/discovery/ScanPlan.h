@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -19,6 +20,10 @@ struct ScanPlan {
     QList<quint16> ports;
     std::optional<QString> interfaceName;
 
+    // The interface name (or "automatic"), the start and the end text,
+    // joined by "-": "en0-192.168.1.1-192.168.1.254".
+    QString id() const;
+
     // A plan for start...end, or none when either end is not a dotted quad,
     // start lies above end, or the range holds more than 1,024 addresses.
     static std::optional<ScanPlan> make(const QString &start, const QString &end, const QList<quint16> &ports,
@@ -30,7 +35,15 @@ struct ScanPlan {
     // x.y.z.1 to x.y.z.254 of a dotted quad.
     static std::optional<std::pair<QString, QString>> suggestedRangeForAddress(const QString &address);
 
+    // The typed-range reading of an address: empty and unreadable pieces are
+    // skipped, exactly four numbers must remain ("10..0.1.2" is 10.0.1.2).
+    static std::optional<std::uint32_t> ipv4Value(QStringView text);
+    // Plain dotted decimal.
+    static QString ipv4String(std::uint32_t value);
+
     bool operator==(const ScanPlan &) const = default;
 };
+
+size_t qHash(const ScanPlan &plan, size_t seed = 0);
 
 Q_DECLARE_METATYPE(ScanPlan)

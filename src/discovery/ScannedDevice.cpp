@@ -1,6 +1,47 @@
 #include "discovery/ScannedDevice.h"
 
+#include <QHashFunctions>
 #include <QLatin1String>
+
+#include <algorithm>
+
+namespace {
+
+size_t hashOptional(const std::optional<QString> &value, size_t seed)
+{
+    return qHashMulti(seed, value.has_value(), value.value_or(QString()));
+}
+
+} // namespace
+
+ScannedDevice ScannedDevice::merging(const ScannedDevice &other) const
+{
+    ScannedDevice merged = *this;
+    const auto fill = [](std::optional<QString> &mine, const std::optional<QString> &theirs) {
+        if (!mine)
+            mine = theirs;
+    };
+    fill(merged.hostname, other.hostname);
+    fill(merged.macAddress, other.macAddress);
+    fill(merged.manufacturer, other.manufacturer);
+    fill(merged.switchPort, other.switchPort);
+    fill(merged.poeStatus, other.poeStatus);
+    merged.openPorts += other.openPorts;
+    std::sort(merged.openPorts.begin(), merged.openPorts.end());
+    merged.openPorts.erase(std::unique(merged.openPorts.begin(), merged.openPorts.end()), merged.openPorts.end());
+    return merged;
+}
+
+size_t qHash(const ScannedDevice &device, size_t seed)
+{
+    seed = qHashMulti(seed, device.address);
+    seed = hashOptional(device.hostname, seed);
+    seed = hashOptional(device.macAddress, seed);
+    seed = hashOptional(device.manufacturer, seed);
+    seed = qHashMulti(seed, device.openPorts);
+    seed = hashOptional(device.switchPort, seed);
+    return hashOptional(device.poeStatus, seed);
+}
 
 std::optional<QUrl> ScannedDevice::webURL() const
 {
