@@ -1,9 +1,12 @@
 #include "InterfaceAddresses.h"
 
 #include <ifaddrs.h>
+#include <linux/if_packet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -45,6 +48,11 @@ QList<InterfaceAddressEntry> SystemInterfaceAddresses::entries() const
             item.netmask = renderNumeric(reinterpret_cast<const sockaddr *>(&mask));
         } else {
             item.netmask = renderNumeric(entry->ifa_netmask);
+        }
+        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_PACKET) {
+            const auto *link = reinterpret_cast<const sockaddr_ll *>(entry->ifa_addr);
+            const int length = std::min<int>(link->sll_halen, int(sizeof link->sll_addr));
+            item.hardwareAddress = QByteArray(reinterpret_cast<const char *>(link->sll_addr), length);
         }
         list.append(item);
     }
