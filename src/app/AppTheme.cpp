@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
+#include <QWidget>
 
 namespace AppTheme {
 
@@ -13,6 +15,7 @@ QColor muted() { return QColor::fromRgbF(1, 1, 1, 0.52f); }
 QColor green() { return QColor::fromRgbF(0.18f, 0.88f, 0.31f); }
 QColor blue() { return QColor::fromRgbF(0.05f, 0.48f, 0.98f); }
 QColor orange() { return QColor::fromRgbF(1.0f, 0.62f, 0.08f); }
+QColor red() { return QColor::fromRgbF(1.0f, 0.271f, 0.227f); }
 QColor foreground() { return QColor::fromRgbF(1, 1, 1, 0.88f); }
 
 QString css(const QColor &c)
@@ -36,6 +39,34 @@ QFont monospacedFont(qreal pixelSize)
     return f;
 }
 
+QFont captionFont() { return font(10); }
+QFont calloutFont(QFont::Weight weight) { return font(12, weight); }
+QFont bodyFont() { return font(13); }
+QFont title2Font() { return font(17, QFont::Bold); }
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void setTone(QWidget *widget, const QString &tone)
+{
+    if (widget->property("tone").toString() == tone && widget->property("tone").isValid())
+        return;
+    widget->setProperty("tone", tone);
+    repolish(widget);
+}
+
+namespace {
+QString withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return css(colour);
+}
+} // namespace
+
 QString styleSheet()
 {
     return QStringLiteral(R"(
@@ -53,7 +84,7 @@ QPushButton[prominent="true"]:disabled { background: rgba(13, 122, 250, 90); col
 QPushButton[flat="true"] { background: transparent; border: none; padding: 0; text-align: left; }
 QPushButton[link="true"] { color: %6; }
 QListView[plainRows="true"] { background: transparent; }
-QPushButton[destructive="true"] { background: rgb(255, 69, 58); border: none; color: white; }
+QPushButton[destructive="true"] { background: %9; border: none; color: white; }
 QPushButton[segment="true"] { border-radius: 0; border: none; padding: 4px 12px; background: transparent; }
 QPushButton[segment="true"]:checked { background: rgba(255, 255, 255, 52); }
 QFrame#segmentedControl { border: 1px solid %4; border-radius: 6px; background: rgba(255, 255, 255, 16); }
@@ -71,9 +102,23 @@ QScrollBar::add-line, QScrollBar::sub-line { height: 0; }
 QMenuBar { background: %3; color: %1; }
 QMenu { background: %3; color: %1; border: 1px solid %4; }
 QMenu::item:selected { background: %6; }
+QLabel[tone="red"] { color: %9; }
+QPushButton[prominent="true"][tint="orange"] { background: %8; }
+QPushButton[prominent="true"][tint="orange"]:disabled { background: %10; }
+QLineEdit:focus { border: 1px solid %6; }
+QComboBox {
+  background: rgba(255, 255, 255, 24); border: 1px solid %4; border-radius: 5px; padding: 2px 8px;
+}
+QComboBox:disabled { color: %5; background: rgba(255, 255, 255, 10); }
+QComboBox QAbstractItemView { background: %3; color: %1; selection-background-color: %6; }
+QFrame[surface="reviewBox"] { background: %3; border: none; border-radius: 9px; }
+QFrame#ethernetBanner { background: %11; border: 1px solid %12; border-radius: 10px; }
+QFrame[divider="true"] { background: %4; border: none; max-height: 1px; min-height: 1px; }
+QScrollArea[page="true"], QScrollArea[page="true"] > QWidget > QWidget { background: transparent; border: none; }
 )")
         .arg(css(foreground()), css(canvas()), css(panel()), css(border()), css(muted()), css(blue()), css(green()),
-             css(orange()));
+             css(orange()), css(red()))
+        .arg(withAlpha(orange(), 90.0 / 255), withAlpha(orange(), 0.08), withAlpha(orange(), 0.25));
 }
 
 void apply()

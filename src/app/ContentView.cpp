@@ -8,6 +8,7 @@
 #include "WorkspacePlaceholder.h"
 
 #include "network-config/NetworkConfigurator.h"
+#include "network-config/views/IPSetupView.h"
 #include "sites/SiteStore.h"
 #include "tools/PingService.h"
 #include "tools/views/PingToolView.h"
@@ -78,6 +79,8 @@ void ContentView::navigate(AppSection section)
 QWidget *ContentView::buildWorkspace(AppSection section)
 {
     switch (section) {
+    case AppSection::ipConfiguration:
+        return new IPSetupView(m_configurator, m_monitor, m_siteStore);
     case AppSection::deviceMonitor:
         return new PingToolView(m_pingService, m_monitor, m_environment.clipboard);
     default:

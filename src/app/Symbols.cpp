@@ -46,6 +46,16 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("magnifyingglass"), 0xe8b6},                 // search
         {QStringLiteral("doc.badge.plus"), 0xe89c},                  // note_add
         {QStringLiteral("tablecells"), 0xe265},                      // table_chart
+        {QStringLiteral("exclamationmark.triangle.fill"), 0xe002},   // warning
+        {QStringLiteral("network.slash"), 0xe16f},                   // link_off
+        {QStringLiteral("wifi.exclamationmark"), 0xf066},            // signal_wifi_statusbar_connected_no_internet_4
+        {QStringLiteral("slider.horizontal.3"), 0xe429},             // tune
+        {QStringLiteral("lock.shield"), 0xf013},                     // gpp_good
+        {QStringLiteral("arrow.right"), 0xe5c8},                     // arrow_forward
+        {QStringLiteral("arrow.uturn.backward.circle"), 0xe8ba},     // settings_backup_restore
+        {QStringLiteral("checkmark.circle.fill"), 0xe86c},           // check_circle
+        {QStringLiteral("arrow.triangle.2.circlepath"), 0xe627},     // sync
+        {QStringLiteral("exclamationmark.circle"), 0xe001},          // error_outline
     };
     return map;
 }

@@ -54,4 +54,9 @@ QString normalizedName(const QString &text)
     return result;
 }
 
+QString networkKey(const QString &siteName, const QString &networkLabel)
+{
+    return normalizedName(siteName) + QLatin1Char(':') + normalizedName(networkLabel);
+}
+
 } // namespace sites

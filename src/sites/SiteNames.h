@@ -9,4 +9,8 @@ namespace sites {
 // "Main network", "main-network" and " MAIN NETWORK " are one name.
 QString normalizedName(const QString &text);
 
+// The identity of a site network: the normalised site name, ":", the
+// normalised network label. Every save and import matches networks by it.
+QString networkKey(const QString &siteName, const QString &networkLabel);
+
 } // namespace sites

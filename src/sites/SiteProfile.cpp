@@ -31,7 +31,7 @@ bool SiteProfile::canApplyIPProfile() const
 
 QString SiteProfile::networkKey() const
 {
-    return sites::normalizedName(name) + QLatin1Char(':') + sites::normalizedName(networkLabel());
+    return sites::networkKey(name, networkLabel());
 }
 
 namespace {

@@ -59,7 +59,7 @@ SiteProfile newProfile(const QString &name, const QString &networkName)
 
 QString targetKey(const QString &name, const QString &networkName)
 {
-    return sites::normalizedName(name) + QLatin1Char(':') + sites::normalizedName(networkName);
+    return sites::networkKey(name, networkName);
 }
 
 

@@ -1,4 +1,5 @@
-// Renders the window on every section and the terms sheet in both modes
+// Renders the window on every section, the terms sheet in both modes, and
+// the IP Configuration page with its sheets, change panel and inline form
 // into PNG files under the build folder, so people can see what the app shows.
 
 #include "MemoryUserDefaults.h"
@@ -7,6 +8,17 @@
 #include "app/MainWindow.h"
 #include "app/PageHeader.h"
 #include "app/TermsAgreementSheet.h"
+#include "app/FormField.h"
+#include "app/IconLabel.h"
+#include "live-state/NetworkMonitor.h"
+#include "network-config/NetworkConfigurator.h"
+#include "network-config/RollbackStore.h"
+#include "network-config/views/DHCPReview.h"
+#include "network-config/views/IPSetupView.h"
+#include "network-config/views/InlineIPConfigurator.h"
+#include "network-config/views/StaticIPReview.h"
+#include "sites/SiteStore.h"
+#include "sites/views/SaveToSiteSheet.h"
 
 #include "FakeAppEnvironment.h"
 
@@ -15,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 
 namespace {
@@ -34,19 +47,44 @@ QString fileName(const QString &title)
     return name;
 }
 
-AppEnvironment sampleEnvironment(bool termsAccepted)
+void fillSample(fakes::FakeApp &app, bool termsAccepted)
 {
-    fakes::FakeNetworkState state;
+    fakes::FakeNetworkState &state = app.machine;
     state.setHardwarePorts("Hardware Port: Ethernet\nDevice: en5\n\nHardware Port: Wi-Fi\nDevice: en0\n");
     state.addInterface("en5", "192.0.2.24");
     state.addInterface("en0", "198.51.100.7");
     state.setPrimary("en5", "192.0.2.1");
     state.wifi->names.insert("en0", "Venue AV");
-
-    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
+    state.links->kinds.insert("en0", platform::FieldLinks::Kind::wifi);
+    app.setup->services = {
+        {"Ethernet", "Ethernet", "en5", "Manual Configuration", "192.0.2.24", "255.255.255.0", "192.0.2.1",
+         {"192.0.2.53"}},
+        {"Wi-Fi", "Wi-Fi", "en0", "DHCP Configuration", "198.51.100.7", "255.255.255.0", "198.51.100.1", {}},
+    };
     if (termsAccepted)
-        defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
-    return fakes::appEnvironment(state, defaults);
+        app.defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
+}
+
+AppEnvironment sampleEnvironment(bool termsAccepted)
+{
+    fakes::FakeApp app;
+    fillSample(app, termsAccepted);
+    return app.environment();
+}
+
+bool saveGrab(QWidget *widget, const QString &name)
+{
+    QApplication::processEvents();
+    return widget->grab().save(outputFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+SiteProfile sampleSite(const QString &name, const QString &network)
+{
+    SiteProfile p;
+    p.id = QUuid::createUuid();
+    p.name = name;
+    p.networkName = network;
+    return p;
 }
 
 // Whether every pixel of the area has one colour (nothing was drawn there).
@@ -79,6 +117,9 @@ private slots:
     void everySection();
     void termsSheets();
     void pingAndTrace();
+    void ipConfiguration();
+    void inlineForm();
+    void saveToSiteSheets();
 };
 
 void ScreenshotTest::everySection()
@@ -163,6 +204,88 @@ void ScreenshotTest::pingAndTrace()
     tool->exit(0);
     QApplication::processEvents();
     QVERIFY(window.grab().save(outputFolder() + "/ping-and-trace-after-trace.png"));
+void ScreenshotTest::ipConfiguration()
+{
+    fakes::FakeApp app;
+    fillSample(app, true);
+    // A change made earlier: its way back shows in the change panel.
+    NetworkSnapshot original{QStringLiteral("Ethernet"), NetworkSnapshot::Mode::dhcp, "192.0.2.61", "255.255.255.0",
+                             "192.0.2.1", {}};
+    RollbackStore::save(*app.defaults, {{QStringLiteral("Ethernet"), original}});
+    MainWindow window(app.environment());
+    window.resize(1180, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.contentView()->navigate(AppSection::ipConfiguration);
+    auto *page = qobject_cast<IPSetupView *>(window.contentView()->workspace());
+    QVERIFY(page);
+    QApplication::processEvents();
+    QCOMPARE(window.contentView()->configurator()->selectedServiceID(), QStringLiteral("Ethernet"));
+    page->addressField()->setText(QStringLiteral("192.0.2.40"));
+    page->routerField()->setText(QStringLiteral("192.0.2.1"));
+    page->primaryDNSField()->setText(QStringLiteral("192.0.2.53"));
+    QVERIFY(page->reviewButton()->isEnabled());
+    QVERIFY(saveGrab(&window, QStringLiteral("ip-configuration-selected")));
+
+    page->reviewButton()->click();
+    QVERIFY(page->reviewSheet());
+    QVERIFY(QTest::qWaitForWindowExposed(page->reviewSheet()));
+    QVERIFY(saveGrab(page->reviewSheet(), QStringLiteral("static-ip-review")));
+    page->reviewSheet()->reject();
+
+    page->saveToSiteButton()->click();
+    QVERIFY(page->saveToSiteSheet());
+    QVERIFY(saveGrab(page->saveToSiteSheet(), QStringLiteral("save-to-site-from-ip-configuration")));
+    page->saveToSiteSheet()->reject();
+}
+
+void ScreenshotTest::inlineForm()
+{
+    fakes::FakeApp app;
+    fillSample(app, true);
+    const AppEnvironment env = app.environment();
+    NetworkMonitor monitor(env.monitorReaders);
+    NetworkConfigurator configurator(env.tools, env.defaults, env.authorization, env.links);
+    QWidget host;
+    host.setObjectName(QStringLiteral("inlineHost"));
+    host.resize(640, 260);
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto *form = new InlineIPConfigurator(monitor.interfaces().value(0), &configurator, &monitor, &host);
+    layout->addWidget(form);
+    layout->addStretch(1);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(form->mode(), InlineAddressMode::staticIP);
+    QVERIFY(saveGrab(&host, QStringLiteral("inline-form-static")));
+    form->setMode(InlineAddressMode::dhcp);
+    QVERIFY(saveGrab(&host, QStringLiteral("inline-form-dhcp")));
+    form->reviewDHCPButton()->click();
+    QVERIFY(form->dhcpReviewSheet());
+    QVERIFY(QTest::qWaitForWindowExposed(form->dhcpReviewSheet()));
+    QVERIFY(saveGrab(form->dhcpReviewSheet(), QStringLiteral("dhcp-review")));
+}
+
+void ScreenshotTest::saveToSiteSheets()
+{
+    const SaveToSiteSheet::Summary summary = {{"IP address", "192.0.2.40"}, {"Subnet mask", "255.255.255.0"},
+                                              {"Router", "192.0.2.1"}};
+    auto save = [](const QString &, const QString &, const std::optional<QString> &,
+                   const std::optional<SiteIPSettings> &) { return SiteStore::Outcome::persisted; };
+    SaveToSiteSheet empty({}, summary, QStringLiteral("its saved IP settings"), std::nullopt, save);
+    empty.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&empty));
+    QVERIFY(saveGrab(&empty, QStringLiteral("save-to-site-no-sites")));
+
+    // With saved sites, a typed name that exists, and this Mac's address asked for.
+    SaveToSiteSheet withSites({sampleSite("Lobby", QString()), sampleSite("LOBBY", "Stage"), sampleSite("Foyer", QString())},
+                              summary, QStringLiteral("its saved devices and IP settings"),
+                              SiteIPSettings{"192.0.2.40", "255.255.255.0", "192.0.2.1"}, save);
+    withSites.nameField()->setText(QStringLiteral("foyer"));
+    withSites.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&withSites));
+    QVERIFY(withSites.siteNote()->isVisible());
+    QVERIFY(saveGrab(&withSites, QStringLiteral("save-to-site-with-sites")));
 }
 
 int main(int argc, char **argv)

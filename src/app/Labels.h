@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// A label that shows its text exactly as given (never as markup), in a font
+// and one of the theme's tones ("" is the default foreground).
+QLabel *plainLabel(const QString &text, const QFont &font, const QString &tone = QString(),
+                   QWidget *parent = nullptr);
