@@ -204,6 +204,8 @@ void ScreenshotTest::pingAndTrace()
     tool->exit(0);
     QApplication::processEvents();
     QVERIFY(window.grab().save(outputFolder() + "/ping-and-trace-after-trace.png"));
+}
+
 void ScreenshotTest::ipConfiguration()
 {
     fakes::FakeApp app;

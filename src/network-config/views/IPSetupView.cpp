@@ -9,6 +9,7 @@
 #include "app/SymbolLabel.h"
 #include "live-state/NetworkMonitor.h"
 #include "network-config/NetworkConfigurator.h"
+#include "network-config/views/MessageLine.h"
 #include "network-config/views/NetworkChangePanel.h"
 #include "network-config/views/ReviewSheet.h"
 #include "network-config/views/StaticIPReview.h"
@@ -351,24 +352,10 @@ void IPSetupView::renderCurrentSettings()
 
 void IPSetupView::renderMessage()
 {
-    QString text;
-    QString tone;
-    if (m_configurator->errorMessage()) {
-        text = *m_configurator->errorMessage();
-        tone = QStringLiteral("red");
-    } else if (m_siteSavedMessage) {
-        text = *m_siteSavedMessage;
-        tone = QStringLiteral("green");
-    } else if (m_configurator->statusMessage()) {
-        text = *m_configurator->statusMessage();
-        tone = QStringLiteral("green");
-    }
-    m_message->setText(text);
-    AppTheme::setTone(m_message, tone);
+    renderMessageLine(m_message, *m_configurator, m_siteSavedMessage);
     // An error shows at most three lines.
-    m_message->setMaximumHeight(tone == QLatin1String("red") ? 3 * m_message->fontMetrics().lineSpacing()
-                                                              : QWIDGETSIZE_MAX);
-    m_message->setVisible(!text.isEmpty());
+    m_message->setMaximumHeight(m_configurator->errorMessage() ? 3 * m_message->fontMetrics().lineSpacing()
+                                                               : QWIDGETSIZE_MAX);
 }
 
 void IPSetupView::openReview()
@@ -376,15 +363,9 @@ void IPSetupView::openReview()
     const std::optional<StaticIPProposal> current = proposal();
     if (!current || m_configurator->isWorking())
         return;
-    closeReview();
     m_reviewProposal = current;
-    auto *sheet = new StaticIPReview(*current, m_configurator->currentSnapshot(), [this] { applyReviewed(); }, this);
-    m_reviewSheet = sheet;
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (m_reviewSheet == sheet)
-            closeReview();
-    });
-    sheet->open();
+    m_reviewSheet.open(new StaticIPReview(*current, m_configurator->currentSnapshot(), [this] { applyReviewed(); }, this),
+                       this, [this] { closeReview(); });
 }
 
 void IPSetupView::applyReviewed()
@@ -401,12 +382,7 @@ void IPSetupView::applyReviewed()
 void IPSetupView::closeReview()
 {
     m_reviewProposal.reset();
-    if (StaticIPReview *sheet = m_reviewSheet.data()) {
-        m_reviewSheet = nullptr;
-        sheet->disconnect(this);
-        sheet->hide();
-        sheet->deleteLater();
-    }
+    m_reviewSheet.close();
 }
 
 void IPSetupView::openSaveToSite()
@@ -414,7 +390,6 @@ void IPSetupView::openSaveToSite()
     const std::optional<StaticIPProposal> current = proposal();
     if (!current)
         return;
-    closeSaveToSite();
     m_savingToSite = current;
     const SaveToSiteSheet::Summary summary = {{QStringLiteral("IP address"), current->address},
                                               {QStringLiteral("Subnet mask"), current->subnetMask},
@@ -434,23 +409,13 @@ void IPSetupView::openSaveToSite()
         }
         return outcome;
     };
-    auto *sheet = new SaveToSiteSheet(m_siteStore->sites(), summary, tr("its saved IP settings"), std::nullopt,
-                                      save, this);
-    m_saveSheet = sheet;
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (m_saveSheet == sheet)
-            closeSaveToSite();
-    });
-    sheet->open();
+    m_saveSheet.open(new SaveToSiteSheet(m_siteStore->sites(), summary, tr("its saved IP settings"), std::nullopt,
+                                         save, this),
+                     this, [this] { closeSaveToSite(); });
 }
 
 void IPSetupView::closeSaveToSite()
 {
     m_savingToSite.reset();
-    if (SaveToSiteSheet *sheet = m_saveSheet.data()) {
-        m_saveSheet = nullptr;
-        sheet->disconnect(this);
-        sheet->hide();
-        sheet->deleteLater();
-    }
+    m_saveSheet.close();
 }

@@ -4,6 +4,7 @@
 #include "network-config/NetworkService.h"
 #include "network-config/StaticIPProposal.h"
 #include "sites/views/SaveToSiteSheet.h"
+#include "network-config/views/PendingSheet.h"
 #include "network-config/views/StaticIPReview.h"
 
 #include <QList>
@@ -57,8 +58,8 @@ public:
     QPushButton *saveToSiteButton() const { return m_saveToSite; }
     QPushButton *reviewButton() const { return m_review; }
     NetworkChangePanel *changePanel() const { return m_panel; }
-    StaticIPReview *reviewSheet() const { return m_reviewSheet; }
-    SaveToSiteSheet *saveToSiteSheet() const { return m_saveSheet; }
+    StaticIPReview *reviewSheet() const { return m_reviewSheet.get(); }
+    SaveToSiteSheet *saveToSiteSheet() const { return m_saveSheet.get(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -88,8 +89,8 @@ private:
     std::optional<QString> m_siteSavedMessage;
     std::optional<StaticIPProposal> m_reviewProposal;
     std::optional<StaticIPProposal> m_savingToSite;
-    QPointer<StaticIPReview> m_reviewSheet;
-    QPointer<SaveToSiteSheet> m_saveSheet;
+    PendingSheet<StaticIPReview> m_reviewSheet;
+    PendingSheet<SaveToSiteSheet> m_saveSheet;
 
     QComboBox *m_picker = nullptr;
     IconLabel *m_warning = nullptr;

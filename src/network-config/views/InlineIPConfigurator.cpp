@@ -6,6 +6,7 @@
 #include "live-state/NetworkMonitor.h"
 #include "network-config/NetworkConfigurator.h"
 #include "network-config/views/DHCPReview.h"
+#include "network-config/views/MessageLine.h"
 #include "network-config/views/StaticIPReview.h"
 
 #include <QButtonGroup>
@@ -255,18 +256,7 @@ void InlineIPConfigurator::render()
     m_reviewStatic->setEnabled(proposal().has_value() && !working);
     m_reviewDHCP->setEnabled(owner.has_value() && !working);
 
-    QString text;
-    QString tone;
-    if (m_configurator->errorMessage()) {
-        text = *m_configurator->errorMessage();
-        tone = QStringLiteral("red");
-    } else if (m_configurator->statusMessage()) {
-        text = *m_configurator->statusMessage();
-        tone = QStringLiteral("green");
-    }
-    m_message->setText(text);
-    AppTheme::setTone(m_message, tone);
-    m_message->setVisible(!text.isEmpty());
+    renderMessageLine(m_message, *m_configurator);
 
     if (m_staticSheet)
         m_staticSheet->setCurrent(snapshot);
@@ -279,30 +269,18 @@ void InlineIPConfigurator::openStaticReview()
     const std::optional<StaticIPProposal> current = proposal();
     if (!current || m_configurator->isWorking())
         return;
-    closeStaticReview();
     m_reviewProposal = current;
-    auto *sheet = new StaticIPReview(*current, m_configurator->currentSnapshot(), [this] { applyStatic(); }, this);
-    m_staticSheet = sheet;
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (m_staticSheet == sheet)
-            closeStaticReview();
-    });
-    sheet->open();
+    m_staticSheet.open(new StaticIPReview(*current, m_configurator->currentSnapshot(), [this] { applyStatic(); }, this),
+                       this, [this] { closeStaticReview(); });
 }
 
 void InlineIPConfigurator::openDHCPReview()
 {
     if (!service() || m_configurator->isWorking())
         return;
-    closeDHCPReview();
     m_reviewingDHCP = true;
-    auto *sheet = new DHCPReview(service(), m_configurator->currentSnapshot(), [this] { applyDHCP(); }, this);
-    m_dhcpSheet = sheet;
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        if (m_dhcpSheet == sheet)
-            closeDHCPReview();
-    });
-    sheet->open();
+    m_dhcpSheet.open(new DHCPReview(service(), m_configurator->currentSnapshot(), [this] { applyDHCP(); }, this), this,
+                     [this] { closeDHCPReview(); });
 }
 
 void InlineIPConfigurator::applyStatic()
@@ -350,21 +328,11 @@ void InlineIPConfigurator::changeMayHaveEnded()
 void InlineIPConfigurator::closeStaticReview()
 {
     m_reviewProposal.reset();
-    if (StaticIPReview *sheet = m_staticSheet.data()) {
-        m_staticSheet = nullptr;
-        sheet->disconnect(this);
-        sheet->hide();
-        sheet->deleteLater();
-    }
+    m_staticSheet.close();
 }
 
 void InlineIPConfigurator::closeDHCPReview()
 {
     m_reviewingDHCP = false;
-    if (DHCPReview *sheet = m_dhcpSheet.data()) {
-        m_dhcpSheet = nullptr;
-        sheet->disconnect(this);
-        sheet->hide();
-        sheet->deleteLater();
-    }
+    m_dhcpSheet.close();
 }

@@ -4,6 +4,7 @@
 #include "network-config/NetworkService.h"
 #include "network-config/StaticIPProposal.h"
 #include "network-config/views/DHCPReview.h"
+#include "network-config/views/PendingSheet.h"
 #include "network-config/views/StaticIPReview.h"
 
 #include <QList>
@@ -66,8 +67,8 @@ public:
     QPushButton *reviewStaticButton() const { return m_reviewStatic; }
     QPushButton *reviewDHCPButton() const { return m_reviewDHCP; }
     QLabel *messageLine() const { return m_message; }
-    StaticIPReview *staticReviewSheet() const { return m_staticSheet; }
-    DHCPReview *dhcpReviewSheet() const { return m_dhcpSheet; }
+    StaticIPReview *staticReviewSheet() const { return m_staticSheet.get(); }
+    DHCPReview *dhcpReviewSheet() const { return m_dhcpSheet.get(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -95,8 +96,8 @@ private:
     bool m_appeared = false;
     // A change this form started is running.
     bool m_changeRunning = false;
-    QPointer<StaticIPReview> m_staticSheet;
-    QPointer<DHCPReview> m_dhcpSheet;
+    PendingSheet<StaticIPReview> m_staticSheet;
+    PendingSheet<DHCPReview> m_dhcpSheet;
 
     QButtonGroup *m_modes = nullptr;
     QLabel *m_currentMode = nullptr;

@@ -220,9 +220,17 @@ void NetworkChangePanel::render()
     const bool anything = !shown.isEmpty() || rows > 0;
     const int padding = anything ? 14 : 0;
     m_layout->setContentsMargins(padding, padding, padding, padding);
+    // Without a parent, showing would make it a window of its own.
     if (parentWidget())
         setVisible(anything);
     update();
+}
+
+void NetworkChangePanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        render();
 }
 
 void NetworkChangePanel::paintEvent(QPaintEvent *)
