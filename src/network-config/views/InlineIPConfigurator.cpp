@@ -3,13 +3,13 @@
 #include "app/AppTheme.h"
 #include "app/FormField.h"
 #include "app/Labels.h"
+#include "app/SegmentedControl.h"
 #include "live-state/NetworkMonitor.h"
 #include "network-config/NetworkConfigurator.h"
 #include "network-config/views/DHCPReview.h"
 #include "network-config/views/MessageLine.h"
 #include "network-config/views/StaticIPReview.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -70,25 +70,14 @@ InlineIPConfigurator::InlineIPConfigurator(const NetworkInterface &interface, Ne
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(plainLabel(tr("IP assignment"), AppTheme::captionFont(), QStringLiteral("muted"), this));
-    auto *segments = new QWidget(this);
-    segments->setObjectName(QStringLiteral("modePicker"));
-    segments->setAccessibleName(tr("IP assignment"));
-    segments->setFixedWidth(180);
-    auto *segmentLayout = new QHBoxLayout(segments);
-    segmentLayout->setContentsMargins(0, 0, 0, 0);
-    segmentLayout->setSpacing(2);
-    m_modes = new QButtonGroup(this);
-    m_modes->setExclusive(true);
-    for (InlineAddressMode mode : InlineAddressModes::allCases()) {
-        auto *segment = new QPushButton(InlineAddressModes::text(mode), segments);
-        segment->setCheckable(true);
-        segment->setProperty("segment", true);
-        segment->setChecked(mode == m_mode);
-        segment->setAutoDefault(false);
-        m_modes->addButton(segment, int(mode));
-        segmentLayout->addWidget(segment, 1);
-    }
-    header->addWidget(segments);
+    QStringList labels;
+    for (InlineAddressMode mode : InlineAddressModes::allCases())
+        labels << InlineAddressModes::text(mode);
+    m_modes = new SegmentedControl(labels, this);
+    m_modes->setAccessibleName(tr("IP assignment"));
+    m_modes->setFixedWidth(180);
+    m_modes->setCurrentIndex(int(m_mode));
+    header->addWidget(m_modes);
     header->addStretch(1);
     m_currentMode = plainLabel(QString(), AppTheme::captionFont(), QStringLiteral("muted"), this);
     m_currentMode->setObjectName(QStringLiteral("currentMode"));
@@ -137,8 +126,8 @@ InlineIPConfigurator::InlineIPConfigurator(const NetworkInterface &interface, Ne
     m_message->setWordWrap(true);
     layout->addWidget(m_message);
 
-    connect(m_modes, &QButtonGroup::idClicked, this,
-            [this](int id) { setMode(static_cast<InlineAddressMode>(id)); });
+    connect(m_modes, &SegmentedControl::activated, this,
+            [this](int index) { setMode(static_cast<InlineAddressMode>(index)); });
     for (FormField *f : {m_address, m_subnetMask, m_router, m_primaryDNS, m_secondaryDNS})
         connect(f, &FormField::textEdited, this, &InlineIPConfigurator::render);
     connect(m_reviewStatic, &QPushButton::clicked, this, &InlineIPConfigurator::openStaticReview);
@@ -192,13 +181,12 @@ std::optional<StaticIPProposal> InlineIPConfigurator::proposal() const
 
 QPushButton *InlineIPConfigurator::modeButton(InlineAddressMode mode) const
 {
-    return qobject_cast<QPushButton *>(m_modes->button(int(mode)));
+    return m_modes->findChildren<QPushButton *>().value(int(mode));
 }
 
 void InlineIPConfigurator::setMode(InlineAddressMode mode)
 {
-    if (QAbstractButton *button = m_modes->button(int(mode)); button && !button->isChecked())
-        button->setChecked(true);
+    m_modes->setCurrentIndex(int(mode));
     if (mode == m_mode)
         return;
     m_mode = mode;

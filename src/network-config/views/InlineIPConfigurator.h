@@ -18,9 +18,9 @@ class DHCPReview;
 class FormField;
 class NetworkConfigurator;
 class NetworkMonitor;
-class QButtonGroup;
 class QLabel;
 class QPushButton;
+class SegmentedControl;
 class StaticIPReview;
 
 enum class InlineAddressMode { dhcp, staticIP };
@@ -99,7 +99,7 @@ private:
     PendingSheet<StaticIPReview> m_staticSheet;
     PendingSheet<DHCPReview> m_dhcpSheet;
 
-    QButtonGroup *m_modes = nullptr;
+    SegmentedControl *m_modes = nullptr;
     QLabel *m_currentMode = nullptr;
     QWidget *m_staticPart = nullptr;
     QWidget *m_dhcpPart = nullptr;
