@@ -146,18 +146,6 @@ bool startDhcpClient(const QString &device, const QString &script, int waitMs, Q
     return true;
 }
 
-bool isInterfaceName(const QString &name)
-{
-    if (name.isEmpty() || name.size() > 15 || name.startsWith(u'-') || name == QStringLiteral(".")
-        || name == QStringLiteral(".."))
-        return false;
-    for (QChar c : name) {
-        if (c.isSpace() || c == u'/' || c == u':' || c.unicode() < 0x21 || c.unicode() > 0x7e)
-            return false;
-    }
-    return true;
-}
-
 QList<QStringList> leaseCommands(const QString &event, const QHash<QString, QString> &environment)
 {
     const QString device = environment.value(QStringLiteral("interface"));

@@ -26,6 +26,4 @@ bool startDhcpClient(const QString &device, const QString &script, int waitMs, Q
 // deliberately ignored: the host's resolver configuration is not ours.
 QList<QStringList> leaseCommands(const QString &event, const QHash<QString, QString> &environment);
 
-bool isInterfaceName(const QString &name);
-
 } // namespace standin

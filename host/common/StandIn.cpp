@@ -3,6 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
+
+#include <cstring>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace standin {
 
@@ -59,11 +68,109 @@ QString printable(const QString &text, qsizetype maxLength)
     return shown;
 }
 
+bool isInterfaceName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 15 || name.front() == u'-' || name.front() == u'.')
+        return false;
+    for (const QChar c : name) {
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+            || c == u'.' || c == u'-';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 ToolResult runIp(const QStringList &arguments)
 {
     platform::RunOptions options;
     options.timeoutMs = 20000;
     return runProgram(QStringLiteral("ip"), arguments, options);
 }
+
+QString networkNamespaceKey()
+{
+    struct stat info {};
+    if (::stat("/proc/self/ns/net", &info) != 0)
+        return {};
+    return QString::number(qulonglong(info.st_ino));
+}
+
+StateLock::~StateLock()
+{
+    unlock();
+}
+
+bool StateLock::lock(const QString &fileName, int timeoutMs)
+{
+    unlock();
+    if (!ensureStateFolder())
+        return false;
+    const QByteArray path = QFile::encodeName(statePath(fileName));
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (m_fd < 0)
+        return false;
+    for (int waited = 0;; waited += 20) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        if (waited >= timeoutMs)
+            break;
+        QThread::msleep(20);
+    }
+    unlock();
+    return false;
+}
+
+void StateLock::unlock()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, QString *reason)
+{
+    auto fail = [reason](const QString &why) -> std::optional<QByteArray> {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("not a regular file"));
+    }
+    if (info.st_size > maxBytes) {
+        ::close(fd);
+        return fail(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+    }
+    QByteArray bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > maxBytes) {
+            ::close(fd);
+            return fail(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 
 } // namespace standin

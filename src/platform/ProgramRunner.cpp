@@ -39,7 +39,7 @@ ToolResult runProgram(const QString &program, const QStringList &arguments, cons
     QElapsedTimer clock;
     clock.start();
     while (process.state() != QProcess::NotRunning) {
-        const qint64 left = options.timeoutMs - clock.elapsed();
+        const qint64 left = options.timeoutMs < 0 ? 100 : options.timeoutMs - clock.elapsed();
         if (left <= 0) {
             result.timedOut = true;
             process.kill();

@@ -23,6 +23,9 @@ struct ToolResult {
 };
 
 struct RunOptions {
+    // A run that must never be cut short (one whose end another process
+    // decides) passes noTimeout.
+    static constexpr int noTimeout = -1;
     int timeoutMs = 15000;
     // Fed to the program's standard input; empty means /dev/null.
     QString standardInputFile;

@@ -11,6 +11,7 @@ ToolResult ProcessToolRunner::run(const QString &program, const QStringList &arg
 {
     RunOptions options;
     options.timeoutMs = timeoutMs;
+    options.unsetEnvironment = {QStringLiteral("COLUMNS"), QStringLiteral("LINES")};
     return runProgram(m_paths.resolveTool(program), arguments, options);
 }
 

@@ -24,7 +24,9 @@ public:
 };
 
 // QProcess-based runner. Both pipes are drained while the tool runs, so a
-// chatty tool cannot block on a full pipe; a hung tool is killed at the timeout.
+// chatty tool cannot block on a full pipe; a hung tool is killed at the timeout
+// (RunOptions::noTimeout waits for its end however long it takes). Tools do
+// not inherit COLUMNS or LINES: `ps -o command=` cuts its lines to COLUMNS.
 class ProcessToolRunner final : public ToolRunner {
 public:
     explicit ProcessToolRunner(HostPaths paths = HostPaths());
