@@ -374,7 +374,7 @@ DhcpServer::~DhcpServer()
 }
 
 bool DhcpServer::start(const QString &peerNs, const QString &peerIf, const QString &first, const QString &last,
-                       const QString &router)
+                       const QString &router, bool pingFirst)
 {
     stop();
     QTemporaryDir folder;
@@ -384,12 +384,13 @@ bool DhcpServer::start(const QString &peerNs, const QString &peerIf, const QStri
     m_folder = folder.path();
     m_process = new QProcess;
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    return runIn(peerNs,
-                 {"dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--port=0", "--interface=" + peerIf,
-                  "--bind-interfaces", "--dhcp-range=" + first + "," + last + ",255.255.255.0,1h",
-                  "--dhcp-option=3," + router, "--dhcp-leasefile=" + m_folder + "/leases",
-                  "--pid-file=" + m_folder + "/pid"},
-                 m_process);
+    QStringList command{"dnsmasq", "--no-daemon", "--conf-file=/dev/null", "--port=0", "--interface=" + peerIf,
+                        "--bind-interfaces", "--dhcp-range=" + first + "," + last + ",255.255.255.0,1h",
+                        "--dhcp-option=3," + router, "--dhcp-leasefile=" + m_folder + "/leases",
+                        "--pid-file=" + m_folder + "/pid"};
+    if (!pingFirst)
+        command << "--no-ping";
+    return runIn(peerNs, command, m_process);
 }
 
 void DhcpServer::stop()

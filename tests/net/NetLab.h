@@ -70,7 +70,9 @@ bool runIn(const QString &ns, const QStringList &program, QProcess *keepRunning 
 
 // A DHCP server (dnsmasq) on peerIf inside peerNs, handing out
 // first...last in a /24 with the given router. It keeps its lease file in a
-// temporary folder of its own and is stopped when the object goes.
+// temporary folder of its own and is stopped when the object goes. By default
+// it pings an address before offering it (about 3 s for a first offer); with
+// pingFirst false it answers at once, as many routers do.
 class DhcpServer {
 public:
     DhcpServer() = default;
@@ -79,7 +81,7 @@ public:
     DhcpServer &operator=(const DhcpServer &) = delete;
 
     bool start(const QString &peerNs, const QString &peerIf, const QString &first, const QString &last,
-               const QString &router);
+               const QString &router, bool pingFirst = true);
     void stop();
 
 private:
