@@ -1,6 +1,7 @@
 // Site store figures for a large store: 10,000 networks (1,000 sites of ten
 // networks) with 0 to 24 saved devices each. Prints load, save, export and
-// import times and the peak resident memory.
+// import times (medians of five runs), each file figure beside the one of the
+// Qt ini file the defaults were kept in before, and the peak resident memory.
 
 #include "MemoryUserDefaults.h"
 #include "platform/UserDefaults.h"
@@ -8,14 +9,19 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -70,6 +76,39 @@ double timed(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The median of five runs: the machine is shared, single runs wander.
+double median(const std::function<double()> &run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i)
+        times.push_back(run());
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The defaults as they were kept before: Qt's ini format.
+class IniUserDefaults final : public platform::UserDefaults {
+public:
+    explicit IniUserDefaults(const QString &path) : m_settings(path, QSettings::IniFormat) {}
+    QVariant value(const QString &key) const override { return m_settings.value(key); }
+    bool contains(const QString &key) const override { return m_settings.contains(key); }
+    bool setValue(const QString &key, const QVariant &value) override
+    {
+        m_settings.setValue(key, value);
+        m_settings.sync();
+        return m_settings.status() == QSettings::NoError;
+    }
+    bool remove(const QString &key) override
+    {
+        m_settings.remove(key);
+        m_settings.sync();
+        return m_settings.status() == QSettings::NoError;
+    }
+
+private:
+    QSettings m_settings;
+};
+
 long peakKilobytes()
 {
     rusage usage {};
@@ -94,30 +133,71 @@ int main(int argc, char **argv)
     auto memory = std::make_shared<fakes::MemoryUserDefaults>();
     memory->setValue(SiteStore::storageKey, json);
     std::unique_ptr<SiteStore> store;
-    std::printf("load (in-memory defaults):   %8.1f ms\n",
-                timed([&] { store = std::make_unique<SiteStore>(memory); }));
+    std::printf("load (in-memory defaults):   %8.1f ms\n", median([&] {
+                    store.reset();
+                    return timed([&] { store = std::make_unique<SiteStore>(memory); });
+                }));
 
+    // Every load opens a copy under a new name, so it reads the file rather
+    // than what QSettings keeps of a file it has open already.
     QTemporaryDir dir;
-    auto file = std::make_shared<platform::SettingsUserDefaults>(dir.filePath(QStringLiteral("defaults.ini")));
-    file->setValue(SiteStore::storageKey, json);
-    std::printf("load (settings file):        %8.1f ms\n", timed([&] {
-                    auto reopened = std::make_shared<platform::SettingsUserDefaults>(
-                        dir.filePath(QStringLiteral("defaults.ini")));
-                    SiteStore fromFile(reopened);
+    int copies = 0;
+    const auto freshCopy = [&](const QString &path) {
+        const QString copy = dir.filePath(QStringLiteral("copy-%1-%2").arg(++copies).arg(QFileInfo(path).fileName()));
+        QFile::copy(path, copy);
+        return copy;
+    };
+    const QString prefsPath = dir.filePath(QStringLiteral("Sonvale.prefs"));
+    const QString iniPath = dir.filePath(QStringLiteral("Sonvale.ini"));
+    platform::SettingsUserDefaults(prefsPath).setValue(SiteStore::storageKey, json);
+    IniUserDefaults(iniPath).setValue(SiteStore::storageKey, json);
+    std::printf("file size: %.1f MB preferences format, %.1f MB ini\n", double(QFileInfo(prefsPath).size()) / 1e6,
+                double(QFileInfo(iniPath).size()) / 1e6);
+
+    // Tearing a store down is left out of the figures.
+    std::unique_ptr<SiteStore> loaded;
+    std::printf("load from file:              %8.1f ms (ini before: %.1f ms)\n", median([&] {
+                    const QString copy = freshCopy(prefsPath);
+                    loaded.reset();
+                    return timed([&] {
+                        loaded = std::make_unique<SiteStore>(std::make_shared<platform::SettingsUserDefaults>(copy));
+                    });
+                }),
+                median([&] {
+                    const QString copy = freshCopy(iniPath);
+                    loaded.reset();
+                    return timed([&] { loaded = std::make_unique<SiteStore>(std::make_shared<IniUserDefaults>(copy)); });
+                }));
+    loaded.reset();
+    std::printf("  of which reading the file: %8.1f ms (ini before: %.1f ms)\n", median([&] {
+                    const QString copy = freshCopy(prefsPath);
+                    return timed([&] { platform::SettingsUserDefaults(copy).value(SiteStore::storageKey); });
+                }),
+                median([&] {
+                    const QString copy = freshCopy(iniPath);
+                    return timed([&] { IniUserDefaults(copy).value(SiteStore::storageKey); });
+                }));
+    std::printf("first start on an ini file:  %8.1f ms (reading it into the new file)\n", median([&] {
+                    const QString copy = freshCopy(iniPath);
+                    const QString target = copy + QStringLiteral(".prefs");
+                    return timed([&] { platform::SettingsUserDefaults(target, copy); });
                 }));
 
     const StaticIPProposal proposal{{QStringLiteral("Wi-Fi"), QStringLiteral("Wi-Fi"), QStringLiteral("en0")},
                                     QStringLiteral("10.0.0.50"), QStringLiteral("255.255.255.0"),
                                     QStringLiteral("10.0.0.1"), {}};
-    std::printf("save one network:            %8.1f ms\n", timed([&] {
-                    store->save(QStringLiteral("Venue 42 – Hall"), QStringLiteral("VLAN 101"), {}, {}, {},
-                                proposal);
-                }));
-    SiteStore onFile(file);
-    std::printf("save one network (file):     %8.1f ms\n", timed([&] {
-                    onFile.save(QStringLiteral("Venue 42 – Hall"), QStringLiteral("VLAN 101"), {}, {}, {},
-                                proposal);
-                }));
+    const auto saveOne = [&](SiteStore &target) {
+        return median([&] {
+            return timed([&] {
+                target.save(QStringLiteral("Venue 42 – Hall"), QStringLiteral("VLAN 101"), {}, {}, {}, proposal);
+            });
+        });
+    };
+    std::printf("save one network (memory):   %8.1f ms\n", saveOne(*store));
+    SiteStore onFile(std::make_shared<platform::SettingsUserDefaults>(freshCopy(prefsPath)));
+    SiteStore onIni(std::make_shared<IniUserDefaults>(freshCopy(iniPath)));
+    const double iniSave = saveOne(onIni);
+    std::printf("save one network (file):     %8.1f ms (ini before: %.1f ms)\n", saveOne(onFile), iniSave);
 
     QByteArray csv;
     const double exportMs = timed([&] { csv = store->csvBackup().data; });

@@ -25,6 +25,17 @@ std::optional<QString> decodeUtf8Exact(QByteArrayView bytes)
     return text;
 }
 
+int hexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 bool isLineBreak(QChar c)
 {
     switch (c.unicode()) {

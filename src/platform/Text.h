@@ -18,6 +18,9 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes);
 // a name may begin with one.
 std::optional<QString> decodeUtf8Exact(QByteArrayView bytes);
 
+// The value of an ASCII hexadecimal digit (either case), or -1.
+int hexDigitValue(char16_t c);
+
 // Every character that ends a line: LF, VT, FF, CR, NEL, LS and PS.
 bool isLineBreak(QChar c);
 

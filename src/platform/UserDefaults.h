@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -21,12 +22,21 @@ public:
     virtual bool remove(const QString &key) = 0;
 };
 
-// QSettings-backed defaults. With no path, the user's own settings file for
-// the "Corvane" organisation; tests pass a temporary file.
+// Where an unreadable value of `key` is copied aside: key + ".unreadable-" +
+// the Unix time in whole seconds; "-2", "-3", ... follow while that name is
+// taken, so no earlier copy is ever replaced.
+QString setAsideKey(const QString &key, qint64 unixSeconds, const std::function<bool(const QString &)> &taken);
+
+// Defaults kept in a file of our own format (PreferencesFormat.h). Values
+// are text or bytes; numbers and booleans are kept as their text; anything
+// else is refused. With no path, the user's own file, Corvane/Sonvale.prefs
+// in the XDG config folder. When the file does not exist yet, the Qt ini
+// file the defaults were kept in before (Corvane/Sonvale.ini beside it) is
+// read once into it; the ini file itself is left as it is.
 class SettingsUserDefaults final : public UserDefaults {
 public:
     SettingsUserDefaults();
-    explicit SettingsUserDefaults(const QString &filePath);
+    explicit SettingsUserDefaults(const QString &filePath, const QString &legacyIniPath = QString());
     ~SettingsUserDefaults() override;
 
     QVariant value(const QString &key) const override;
@@ -34,8 +44,14 @@ public:
     bool setValue(const QString &key, const QVariant &value) override;
     bool remove(const QString &key) override;
 
+    QString fileName() const;
+    // The file the user's defaults are kept in, and the one they were kept in before.
+    static QString userFilePath();
+    static QString userLegacyIniPath();
+
 private:
-    bool flush();
+    void importLegacyIni(const QString &path);
+    bool write(const std::function<void(QSettings &)> &change);
     std::unique_ptr<QSettings> m_settings;
 };
 

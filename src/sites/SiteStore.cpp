@@ -160,7 +160,8 @@ void SiteStore::load()
     }
     if (!readable) {
         // Copied aside unchanged; the main key keeps it until the first change.
-        const QString key = storageKey + QLatin1String(".unreadable-") + QString::number(now().toSecsSinceEpoch());
+        const QString key = platform::setAsideKey(storageKey, now().toSecsSinceEpoch(),
+                                                  [&](const QString &name) { return m_defaults->contains(name); });
         if (!m_defaults->setValue(key, stored))
             m_pendingSetAside = std::pair(key, stored);
         return;

@@ -15,14 +15,20 @@
 #include "app/TermsAgreementSheet.h"
 
 #include "FakeAppEnvironment.h"
+#include "NestedVariantIni.h"
+
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -56,6 +62,7 @@ private slots:
     void windowMinimumSizeAndHelpMenu();
     void feedbackLink();
     void cardsAndHeader();
+    void startsWithACrashingSettingsFile();
 };
 
 void FrameTest::sectionsFromRawValue_data()
@@ -348,6 +355,35 @@ void FrameTest::cardsAndHeader()
     QCOMPARE(card->statusColor(), AppTheme::orange());
     auto *header = container.findChild<PageHeader *>();
     QCOMPARE(header->findChild<QLabel *>("pageTitle")->x(), 0);
+}
+
+void FrameTest::startsWithACrashingSettingsFile()
+{
+    // An ini file of the old defaults whose value Qt's reader cannot survive
+    // (it crashed the rollback load before any window appeared): the window
+    // opens, the other values are there and the dangerous one is set aside.
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Sonvale.ini");
+    const QByteArray deep = fakes::nestedVariantIniValue(30000);
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nCorvane.AcceptedTermsVersion=1\nAny.Key=" + deep + "\n");
+    }
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    auto defaults = std::make_shared<platform::SettingsUserDefaults>(dir.filePath("Sonvale.prefs"), ini);
+    MainWindow window(environment(defaults));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.contentView()->isTermsGateOpen());
+    QVERIFY(!defaults->contains("Any.Key"));
+    QString aside;
+    for (qint64 second = before; second <= QDateTime::currentSecsSinceEpoch() && aside.isEmpty(); ++second) {
+        const QString name = "Any.Key.unreadable-" + QString::number(second);
+        if (defaults->contains(name))
+            aside = name;
+    }
+    QCOMPARE(defaults->value(aside), QVariant(deep));
 }
 
 int main(int argc, char **argv)

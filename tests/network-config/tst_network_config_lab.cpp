@@ -114,7 +114,7 @@ void NetworkConfigLabTest::cleanup()
 
 void NetworkConfigLabTest::applyVerifyAndRestoreAcrossRestart()
 {
-    const QString defaultsFile = m_folder.filePath("defaults.ini");
+    const QString defaultsFile = m_folder.filePath("defaults.prefs");
     auto defaults = std::make_shared<platform::SettingsUserDefaults>(defaultsFile);
     auto root = std::make_shared<authorization::RootAuthorization>();
     NetworkSnapshot before;

@@ -23,6 +23,7 @@ private slots:
     void unreadableDataIsSetAside();
     void handEditedTextIsReadAsUtf8();
     void setAsideIsWrittenBeforeTheMainKey();
+    void earlierSetAsideCopyIsKept();
     void duplicatesAreReduced_data();
     void duplicatesAreReduced();
     void orderIsByNameLocaleAwareAndStable_data();
@@ -134,6 +135,18 @@ void TestSiteStore::handEditedTextIsReadAsUtf8()
     QVERIFY(!defaults->contains(setAsideKey()));
 }
 
+void TestSiteStore::earlierSetAsideCopyIsKept()
+{
+    // A copy made in the same second (by an earlier start, or by the reading
+    // of the defaults file) is never replaced.
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
+    defaults->setValue(setAsideKey(), QByteArray("older copy"));
+    defaults->setValue(SiteStore::storageKey, QByteArray("not json"));
+    SiteStore store(defaults, clock());
+    QCOMPARE(defaults->value(setAsideKey()), QVariant(QByteArray("older copy")));
+    QCOMPARE(defaults->value(setAsideKey() + "-2"), QVariant(QByteArray("not json")));
+}
+
 void TestSiteStore::setAsideIsWrittenBeforeTheMainKey()
 {
     auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
@@ -219,7 +232,7 @@ void TestSiteStore::orderIsByNameLocaleAwareAndStable()
 void TestSiteStore::persistsAcrossRuns()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("defaults.ini");
+    const QString path = dir.filePath("defaults.prefs");
     SiteProfile hall = profile("Hall \"A\", east", u"Stage\nleft"_qs);
     hall.discoveredDevices = QList<SiteDevice>{{"10.0.0.2", "cam", std::nullopt, std::nullopt, {80}, {}, {}}};
     hall.location = QStringLiteral("Level 2 – Ballroom");
