@@ -1,8 +1,8 @@
 // The configurator end to end in a network namespace: en5 is wired to a peer
 // that runs dnsmasq as DHCP server; the networksetup stand-in does the work.
 
+#include "ConfigLab.h"
 #include "MemoryUserDefaults.h"
-#include "NetLab.h"
 
 #include "network-config/HelperAuthorization.h"
 #include "network-config/NetworkConfigurator.h"
@@ -18,17 +18,10 @@
 
 namespace {
 
-const QString ethernet = QStringLiteral("Ethernet");
+using configlab::ethernet;
+using configlab::kernelAddresses;
+using configlab::leased;
 const QString rollbackKey = QStringLiteral("Corvane.Rollbacks.v1");
-const QRegularExpression leased(QStringLiteral("^192\\.0\\.2\\.(5\\d|60)$"));
-
-QString kernelAddresses()
-{
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), {"-4", "-o", "addr", "show", "dev", "en5"});
-    ip.waitForFinished();
-    return QString::fromUtf8(ip.readAllStandardOutput());
-}
 
 QString kernelRoutes()
 {
@@ -94,16 +87,8 @@ private:
 void NetworkConfigLabTest::init()
 {
     QVERIFY(m_folder.isValid());
-    m_peer = netlab::addPeer(QStringLiteral("router"));
+    m_peer = configlab::wireEthernet(m_dhcpServer);
     QVERIFY(!m_peer.isEmpty());
-    QVERIFY(netlab::addLink(QStringLiteral("en5"), m_peer, QStringLiteral("eth0")));
-    QVERIFY(netlab::ipIn(m_peer, {"addr", "add", "192.0.2.1/24", "dev", "eth0"}));
-    QVERIFY(m_dhcpServer.start(m_peer, QStringLiteral("eth0"), QStringLiteral("192.0.2.50"),
-                               QStringLiteral("192.0.2.60"), QStringLiteral("192.0.2.1")));
-    // The machine starts on DHCP with a lease.
-    const platform::ToolResult dhcp = platform::defaultToolRunner()->run(
-        QStringLiteral("/usr/sbin/networksetup"), {QStringLiteral("-setdhcp"), ethernet});
-    QVERIFY2(dhcp.succeeded(), dhcp.standardError.constData());
 }
 
 void NetworkConfigLabTest::cleanup()

@@ -398,6 +398,8 @@ void NetworkConfigViewsTest::panelRowsOrderAndRestore()
     // Upper case before lower case; code point order.
     QCOMPARE(order, (QStringList{"Ethernet", "Wi-Fi", "ethernet"}));
     QCOMPARE(model->index(0).data().toString(), QStringLiteral("Ethernet was changed by Sonvale"));
+    QCOMPARE(model->index(0).data(RollbackListModel::symbolRole).toString(),
+             QStringLiteral("arrow.uturn.backward.circle"));
     QVERIFY(panel->isFilled());
     QCOMPARE(panel->layout()->contentsMargins(), QMargins(14, 14, 14, 14));
     QCOMPARE(panel->rollbackView()->height(), 3 * 50 - 10);

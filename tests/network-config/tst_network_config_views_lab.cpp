@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
+#include "ConfigLab.h"
 #include "MemoryUserDefaults.h"
-#include "NetLab.h"
 
 #include "app/AppTheme.h"
 #include "app/FormField.h"
@@ -33,16 +33,9 @@
 
 namespace {
 
-const QString ethernet = QStringLiteral("Ethernet");
-const QRegularExpression leased(QStringLiteral("^192\\.0\\.2\\.(5\\d|60)$"));
-
-QString kernelAddresses()
-{
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), {"-4", "-o", "addr", "show", "dev", "en5"});
-    ip.waitForFinished();
-    return QString::fromUtf8(ip.readAllStandardOutput());
-}
+using configlab::ethernet;
+using configlab::kernelAddresses;
+using configlab::leased;
 
 void waitIdle(NetworkConfigurator &c)
 {
@@ -77,15 +70,8 @@ private:
 
 void NetworkConfigViewsLabTest::init()
 {
-    m_peer = netlab::addPeer(QStringLiteral("router"));
+    m_peer = configlab::wireEthernet(m_dhcpServer);
     QVERIFY(!m_peer.isEmpty());
-    QVERIFY(netlab::addLink(QStringLiteral("en5"), m_peer, QStringLiteral("eth0")));
-    QVERIFY(netlab::ipIn(m_peer, {"addr", "add", "192.0.2.1/24", "dev", "eth0"}));
-    QVERIFY(m_dhcpServer.start(m_peer, QStringLiteral("eth0"), QStringLiteral("192.0.2.50"),
-                               QStringLiteral("192.0.2.60"), QStringLiteral("192.0.2.1")));
-    const platform::ToolResult dhcp = platform::defaultToolRunner()->run(
-        QStringLiteral("/usr/sbin/networksetup"), {QStringLiteral("-setdhcp"), ethernet});
-    QVERIFY2(dhcp.succeeded(), dhcp.standardError.constData());
 }
 
 void NetworkConfigViewsLabTest::cleanup()

@@ -55,7 +55,7 @@ void RollbackRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setPen(AppTheme::orange());
     painter->setFont(Symbols::font(iconSize));
     const QRect icon(row.left(), row.center().y() - iconSize / 2, iconSize, iconSize);
-    painter->drawText(icon, Qt::AlignCenter, Symbols::glyph(QStringLiteral("arrow.uturn.backward.circle")));
+    painter->drawText(icon, Qt::AlignCenter, Symbols::glyph(index.data(RollbackListModel::symbolRole).toString()));
 
     // Two lines of plain text, elided before the button.
     const int textLeft = icon.right() + 9;

@@ -29,6 +29,8 @@ QVariant RollbackListModel::data(const QModelIndex &index, int role) const
         return tr("%1 was changed by Sonvale").arg(snapshot.service);
     case originalRole:
         return originalText(snapshot);
+    case symbolRole:
+        return QStringLiteral("arrow.uturn.backward.circle");
     default:
         return {};
     }
@@ -40,6 +42,7 @@ QHash<int, QByteArray> RollbackListModel::roleNames() const
     names.insert(serviceRole, "service");
     names.insert(titleRole, "title");
     names.insert(originalRole, "original");
+    names.insert(symbolRole, "symbol");
     return names;
 }
 

@@ -17,6 +17,7 @@ public:
         serviceRole = Qt::UserRole + 1, // the service name
         titleRole,                      // "<service> was changed by Sonvale" (also the display text)
         originalRole,                   // "Original: …"
+        symbolRole,                     // the row's symbol name
     };
 
     explicit RollbackListModel(NetworkConfigurator *configurator, QObject *parent = nullptr);
