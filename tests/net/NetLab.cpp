@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,26 @@ namespace {
 constexpr char kLabVariable[] = "SONVALE_NETLAB";
 constexpr char kOuterPidVariable[] = "SONVALE_NETLAB_OUTER";
 constexpr char kStateVariable[] = "CORVANE_HOST_STATE";
+
+// Per-namespace files that `ip netns exec` mounts over /etc.
+QString netnsEtc(const QString &ns)
+{
+    return QStringLiteral("/etc/netns/") + ns;
+}
+
+// Where nothing answers: lookups fail at once and never leave the lab.
+const QString noNameServer = QStringLiteral("127.0.0.1");
+
+QByteArray resolverText(const QString &nameServer)
+{
+    return QStringLiteral("nameserver %1\noptions timeout:1 attempts:2\n").arg(nameServer).toLatin1();
+}
+
+void removeNetnsEtc(const QString &ns)
+{
+    if (!ns.isEmpty() && !ns.contains(u'/'))
+        QDir(netnsEtc(ns)).removeRecursively();
+}
 
 struct Outcome {
     bool ok = false;
@@ -141,6 +162,11 @@ void removeStaleLabs()
             deleteNamespace(ns);
         }
     }
+    for (const QString &ns : QDir(QStringLiteral("/etc/netns")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto match = labPattern().match(ns);
+        if (match.hasMatch() && !processAlive(match.captured(1).toLongLong()))
+            removeNetnsEtc(ns);
+    }
     QDir temp(QDir::tempPath());
     for (const QString &name : temp.entryList({QStringLiteral("sv*-state-*")}, QDir::Dirs)) {
         const auto match = labPattern().match(name);
@@ -157,6 +183,17 @@ void tearDownLab(const QString &lab, const QString &state)
     }
     if (!state.isEmpty())
         QDir(state).removeRecursively();
+    removeNetnsEtc(lab + QStringLiteral("mac"));
+}
+
+// The mac namespace's own resolv.conf, mounted by `ip netns exec`. Its
+// contents are rewritten in place later (the mount pins the file).
+bool writeLabResolver(const QString &mac)
+{
+    if (!QDir().mkpath(netnsEtc(mac)))
+        return false;
+    QFile file(netnsEtc(mac) + QStringLiteral("/resolv.conf"));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(resolverText(noNameServer)) > 0;
 }
 
 volatile sig_atomic_t g_stopRequested = 0;
@@ -193,6 +230,8 @@ int runOutside(int argc, char **argv)
     int status = 1;
     if (state.isEmpty()) {
         std::fprintf(stderr, "netlab: cannot create a state folder\n");
+    } else if (!writeLabResolver(mac)) {
+        std::fprintf(stderr, "netlab: cannot write the lab's resolv.conf\n");
     } else if (!runLogged(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("add"), mac})
                || !ipIn(mac, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")})) {
         std::fprintf(stderr, "netlab: cannot create namespace %s\n", qPrintable(mac));
@@ -350,6 +389,100 @@ bool writeServiceMap(const QList<ServiceMapEntry> &entries)
     return QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
+namespace {
+
+void stopProcess(QProcess *&process)
+{
+    if (process) {
+        process->kill();
+        process->waitForFinished();
+        delete process;
+        process = nullptr;
+    }
+}
+
+} // namespace
+
+QString addSwitch(const QString &name)
+{
+    const QString ns = addPeer(name);
+    if (ns.isEmpty() || !ipIn(ns, {"link", "add", "br0", "type", "bridge"}) || !ipIn(ns, {"link", "set", "br0", "up"}))
+        return {};
+    return ns;
+}
+
+namespace {
+
+// A fresh port name inside a switch.
+QString nextPort()
+{
+    static int counter = 0;
+    return QStringLiteral("port%1").arg(++counter);
+}
+
+bool attachPort(const QString &switchNs, const QString &port)
+{
+    return ipIn(switchNs, {"link", "set", port, "master", "br0"}) && ipIn(switchNs, {"link", "set", port, "up"});
+}
+
+} // namespace
+
+bool plugMacInto(const QString &switchNs, const QString &macIf)
+{
+    const QString port = nextPort();
+    return ip({"link", "add", macIf, "type", "veth", "peer", "name", port, "netns", switchNs})
+        && attachPort(switchNs, port) && ip({"link", "set", macIf, "up"});
+}
+
+bool plugPeerInto(const QString &switchNs, const QString &peerNs, const QString &peerIf)
+{
+    const QString port = nextPort();
+    return ipIn(switchNs, {"link", "add", port, "type", "veth", "peer", "name", peerIf, "netns", peerNs})
+        && attachPort(switchNs, port) && ipIn(peerNs, {"link", "set", peerIf, "up"});
+}
+
+bool setNameServer(const QString &address)
+{
+    // Only ever the lab's own file, mounted over /etc/resolv.conf by `ip
+    // netns exec`; never the host's.
+    struct stat mounted {};
+    struct stat own {};
+    const QByteArray ownPath = (netnsEtc(macNamespace()) + QStringLiteral("/resolv.conf")).toLocal8Bit();
+    if (!insideLab() || ::stat("/etc/resolv.conf", &mounted) != 0 || ::stat(ownPath.constData(), &own) != 0
+        || mounted.st_dev != own.st_dev || mounted.st_ino != own.st_ino) {
+        qWarning("netlab: /etc/resolv.conf is not the lab's own");
+        return false;
+    }
+    // Written in place: the mount pins this very file.
+    QFile file(QStringLiteral("/etc/resolv.conf"));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(resolverText(address)) > 0;
+}
+
+NameServer::~NameServer()
+{
+    stop();
+}
+
+bool NameServer::start(const QString &peerNs, const QString &address, const QStringList &hostRecords,
+                       const QString &reverseZone)
+{
+    stop();
+    QStringList command{"dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv", "--no-hosts",
+                        "--bind-interfaces", "--listen-address=" + address, "--port=53", "--pid-file=",
+                        "--local=/" + reverseZone + "/"};
+    for (const QString &record : hostRecords)
+        command << "--host-record=" + record;
+    m_process = new QProcess;
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    return runIn(peerNs, command, m_process);
+}
+
+void NameServer::stop()
+{
+    stopProcess(m_process);
+}
+
 void resetMac()
 {
     killAllIn(macNamespace());
@@ -366,6 +499,7 @@ void resetMac()
             deleteNamespace(ns);
     }
     clearFolder(stateFolder());
+    setNameServer(noNameServer);
 }
 
 DhcpServer::~DhcpServer()
@@ -395,12 +529,7 @@ bool DhcpServer::start(const QString &peerNs, const QString &peerIf, const QStri
 
 void DhcpServer::stop()
 {
-    if (m_process) {
-        m_process->kill();
-        m_process->waitForFinished();
-        delete m_process;
-        m_process = nullptr;
-    }
+    stopProcess(m_process);
     if (!m_folder.isEmpty()) {
         QDir(m_folder).removeRecursively();
         m_folder.clear();

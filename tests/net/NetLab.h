@@ -101,6 +101,40 @@ struct ServiceMapEntry {
 // this order, before any unlisted link.
 bool writeServiceMap(const QList<ServiceMapEntry> &entries);
 
+// A switch: a peer namespace holding one bridge. Everything plugged into it
+// shares one Ethernet segment. Returns the switch namespace, or "".
+QString addSwitch(const QString &name);
+// Plugs the mac namespace's link macIf (created here) into the switch.
+bool plugMacInto(const QString &switchNs, const QString &macIf);
+// Plugs a peer's link peerIf (created here, inside peerNs) into the switch.
+bool plugPeerInto(const QString &switchNs, const QString &peerNs, const QString &peerIf);
+
+// The mac namespace's resolver: the lab gives it a resolv.conf of its own
+// (through /etc/netns, before entering the namespace), which points at
+// 127.0.0.1 where nothing answers, so no lookup ever leaves the lab. This
+// points it at a name server inside the lab instead (timeout 1 s, two
+// attempts); resetMac() points it back.
+bool setNameServer(const QString &address);
+
+// A DNS server (dnsmasq) inside peerNs listening on address:53, answering
+// only from the given host records ("name,address" as dnsmasq's
+// --host-record takes them, reverse records included); every other reverse
+// name in reverseZone gets "no such name". Stopped when the object goes.
+class NameServer {
+public:
+    NameServer() = default;
+    ~NameServer();
+    NameServer(const NameServer &) = delete;
+    NameServer &operator=(const NameServer &) = delete;
+
+    bool start(const QString &peerNs, const QString &address, const QStringList &hostRecords,
+               const QString &reverseZone);
+    void stop();
+
+private:
+    QProcess *m_process = nullptr;
+};
+
 // Back to an empty mac namespace: kills every other process in it (e.g. a
 // DHCP client), deletes every link except lo, deletes the peer namespaces and
 // empties the state folder.

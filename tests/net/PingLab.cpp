@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace netlab {
@@ -108,16 +107,9 @@ bool PingLab::build()
                m_nameServer))
         return false;
 
-    // The lab runs in a mount namespace of its own, so this bind mount is
-    // seen by the test and the tools it starts, and by nothing outside.
-    const QString resolv = m_folder + QStringLiteral("/resolv.conf");
-    QFile resolvFile(resolv);
-    if (!resolvFile.open(QIODevice::WriteOnly))
-        return false;
-    resolvFile.write("nameserver " + router.toLatin1() + "\noptions timeout:1 attempts:2\n");
-    resolvFile.close();
-    if (::mount(QFile::encodeName(resolv).constData(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
-        qWarning("pinglab: cannot bind-mount resolv.conf");
+    // The test and the tools it starts ask the router for names.
+    if (!setNameServer(router)) {
+        qWarning("pinglab: cannot point the resolver at the router");
         return false;
     }
     return true;
