@@ -1,3 +1,4 @@
+#include "ArpText.h"
 #include "DhcpClient.h"
 #include "IfconfigText.h"
 #include "Ipv4.h"
@@ -42,6 +43,10 @@ private slots:
     void traceArguments();
     void pingLinesInTheMacLayout_data();
     void pingLinesInTheMacLayout();
+    void neighbourTable();
+    void arpLinesInTheMacLayout_data();
+    void arpLinesInTheMacLayout();
+    void arpingReplies();
 
 private:
     static QString fixture(const char *name)
@@ -466,6 +471,60 @@ void StandInTextTest::printableText()
     QFETCH(int, maxLength);
     QFETCH(QString, shown);
     QCOMPARE(standin::printable(text, maxLength), shown);
+}
+
+void StandInTextTest::neighbourTable()
+{
+    const QByteArray table = "IP address       HW type     Flags       HW address            Mask     Device\n"
+                             "192.0.2.20       0x1         0x2         86:05:62:2C:F0:95     *        en5\n"
+                             "192.0.2.21       0x1         0x0         00:00:00:00:00:00     *        en5\n"
+                             "192.0.2.1        0x1         0x6         00:11:22:33:44:55     *        en0\n"
+                             "192.0.2.2        0x1         0xc         00:11:22:33:44:56     *        en0\n"
+                             "garbage line\n"
+                             "192.0.2.3        0xz         0x2         00:11:22:33:44:57     *        en0\n";
+    const QList<standin::ArpEntry> expected{
+        {"192.0.2.20", "86:05:62:2c:f0:95", "en5", false, false, true},
+        {"192.0.2.21", "", "en5", false, false, true},
+        {"192.0.2.1", "00:11:22:33:44:55", "en0", true, false, true},
+        {"192.0.2.2", "", "en0", true, true, true},
+    };
+    QCOMPARE(standin::parseProcNetArp(table), expected);
+    QVERIFY(standin::parseProcNetArp("").isEmpty());
+}
+
+void StandInTextTest::arpLinesInTheMacLayout_data()
+{
+    QTest::addColumn<standin::ArpEntry>("entry");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("resolved") << standin::ArpEntry{"192.0.2.20", "86:05:62:2c:f0:95", "en5", false, false, true}
+                              << "? (192.0.2.20) at 86:5:62:2c:f0:95 on en5 ifscope [ethernet]";
+    QTest::newRow("incomplete") << standin::ArpEntry{"192.0.2.21", "", "en5", false, false, true}
+                                << "? (192.0.2.21) at (incomplete) on en5 ifscope [ethernet]";
+    QTest::newRow("own address") << standin::ArpEntry{"192.0.2.10", "00:1e:fc:00:00:0a", "en5", true, false, true}
+                                 << "? (192.0.2.10) at 0:1e:fc:0:0:a on en5 ifscope permanent [ethernet]";
+    QTest::newRow("published") << standin::ArpEntry{"192.0.2.9", "00:00:00:00:00:00", "en5", false, true, false}
+                               << "? (192.0.2.9) at 0:0:0:0:0:0 on en5 ifscope published";
+}
+
+void StandInTextTest::arpLinesInTheMacLayout()
+{
+    QFETCH(standin::ArpEntry, entry);
+    QFETCH(QString, line);
+    QCOMPARE(standin::formatArpLine(entry), line);
+    QCOMPARE(standin::macStyleHardwareAddress("00:0A:fF:10:01:00"), QStringLiteral("0:a:ff:10:1:0"));
+}
+
+void StandInTextTest::arpingReplies()
+{
+    const QByteArray output = "ARPING 192.0.2.10 from 0.0.0.0 en5\n"
+                              "Unicast reply from 192.0.2.10 [12:CB:06:51:A3:EA]  0.555ms\n"
+                              "Unicast reply from 192.0.2.10 [9a:9c:7e:a3:11:38]  0.568ms\n"
+                              "Unicast reply from 192.0.2.10 [12:CB:06:51:A3:EA]  1.002ms\n"
+                              "Unicast reply from 192.0.2.10 [not-a-mac]  1.002ms\n"
+                              "Sent 2 probes (1 broadcast(s))\n"
+                              "Received 3 response(s)\n";
+    QCOMPARE(standin::arpingResponders(output), QStringList({"12:CB:06:51:A3:EA", "9A:9C:7E:A3:11:38"}));
+    QVERIFY(standin::arpingResponders("ARPING 192.0.2.10 from 0.0.0.0 en5\nSent 1 probes\nReceived 0 response(s)\n").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(StandInTextTest)
