@@ -53,6 +53,18 @@ public:
     static QStringList csvFields(QStringView line);
 
 private:
+    // One prefix length's assignments. Hex prefixes (all real ones) are
+    // kept as numbers, which hash quickly; anything else as text.
+    struct Table {
+        QHash<quint64, QString> hex;
+        QHash<QString, QString> other;
+        // The same reading as values(), straight into the two tables.
+        static Table read(QStringView text, int prefixLength);
+    };
+
+    // The longest block of the key (the address without ":", upper case).
+    std::optional<QString> lookup(QStringView key) const;
+
     mutable std::mutex m_lock;
-    QHash<int, QHash<QString, QString>> m_manufacturers; // prefix length -> prefix -> name
+    QHash<int, Table> m_manufacturers; // prefix length -> its assignments
 };

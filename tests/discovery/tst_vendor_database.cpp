@@ -138,6 +138,8 @@ void VendorDatabaseTest::lookup_data()
     QTest::newRow("first piece too big") << true << "1ff:1A:2B:00:00:00" << Answer();
     QTest::newRow("unpadded octets") << true << "0:1A:2B:99:0:0" << Answer();
     QTest::newRow("leading empty pieces") << true << "::02:00" << Answer(privateName);
+    QTest::newRow("assignment that is not hex") << true << "xy:z1:23:00:00:00" << Answer("Not Hex");
+    QTest::newRow("non-ASCII key") << true << QString("\u00e91:1A:2B:00:00:00") << Answer();
 }
 
 void VendorDatabaseTest::lookup()
@@ -147,10 +149,10 @@ void VendorDatabaseTest::lookup()
     QFETCH(Answer, answer);
     VendorDatabase database;
     if (loaded) {
-        database.replace({{"h\nMA-L,001A2B,Six Digits,x\nMA-L,011A2B,Multicast Six,x\n", 6},
+        database.replace({{"h\nMA-L,001A2B,Six Digits,x\nMA-L,011A2B,Multicast Six,x\nMA-L,XYZ123,Not Hex,x\n", 6},
                           {"h\nMA-M,001A2B5,Seven Digits,x\n", 7},
                           {"h\nMA-S,001A2B3C4,Nine Digits,x\n", 9}});
-        QCOMPARE(database.count(), 4);
+        QCOMPARE(database.count(), 5);
     }
     QCOMPARE(database.manufacturer(mac), answer);
 }
