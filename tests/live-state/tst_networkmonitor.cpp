@@ -1,6 +1,7 @@
 #include "live-state/NetworkMonitor.h"
 
 #include "FakeNetworkState.h"
+#include "ScriptedHost.h"
 
 #include "platform/HostPaths.h"
 
@@ -45,27 +46,7 @@ NetworkInterface makeInterface(const QString &name, std::optional<QString> port 
 
 using Rig = fakes::FakeNetworkState;
 
-// A throw-away host-tools root holding small shell scripts in place of the
-// tools, run by the real ProcessToolRunner.
-class ScriptedHost {
-public:
-    platform::HostPaths paths() const { return platform::HostPaths(m_root.path()); }
-
-    void add(const QString &macPath, const QByteArray &body)
-    {
-        const QString path = m_root.path() + macPath;
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n" + body + "\n");
-        file.close();
-        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
-    QString file(const QString &name) const { return m_root.filePath(name); }
-
-private:
-    QTemporaryDir m_root;
-};
+using fakes::ScriptedHost;
 
 // Prints about 2 MB on each pipe, far more than a pipe holds.
 const QByteArray chatty = "yes 'Hardware Port: Ethernet' | head -n 80000\n"
