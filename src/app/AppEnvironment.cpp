@@ -8,13 +8,17 @@ AppEnvironment AppEnvironment::forThisMachine()
     environment.links = platform::defaultFieldLinks();
     environment.tools = std::make_shared<platform::ProcessToolRunner>(environment.hostPaths);
     environment.streamingTools = platform::ProcessStreamingTool::factory(environment.hostPaths);
+    environment.interfaceAddresses = platform::defaultInterfaceAddresses();
     environment.monitorReaders
-        = NetworkReaders(environment.tools, platform::defaultInterfaceAddresses(), platform::defaultDynamicStore(),
+        = NetworkReaders(environment.tools, environment.interfaceAddresses, platform::defaultDynamicStore(),
                          std::make_shared<platform::IwWifiInfo>(environment.tools), environment.links);
     environment.authorization = authorization::defaultAuthorization(environment.hostPaths);
     environment.urlOpener = std::make_shared<platform::DesktopUrlOpener>();
     environment.systemInfo = std::make_shared<platform::HostSystemInfo>();
     environment.clipboard = std::make_shared<platform::SystemClipboard>();
     environment.filePanel = std::make_shared<platform::DesktopFilePanel>();
+    environment.tcpConnector = platform::defaultTcpConnector();
+    environment.multicastDns = platform::defaultMulticastDns();
+    environment.reverseNames = platform::defaultReverseNames();
     return environment;
 }

@@ -6,8 +6,12 @@
 #include "platform/FieldLinks.h"
 #include "platform/FilePanel.h"
 #include "platform/HostPaths.h"
+#include "platform/InterfaceAddresses.h"
+#include "platform/MulticastDns.h"
+#include "platform/ReverseNames.h"
 #include "platform/StreamingTool.h"
 #include "platform/SystemInfo.h"
+#include "platform/TcpConnector.h"
 #include "platform/ToolRunner.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
@@ -29,6 +33,12 @@ struct AppEnvironment {
     std::shared_ptr<platform::SystemInfo> systemInfo;
     std::shared_ptr<platform::Clipboard> clipboard;
     std::shared_ptr<platform::FilePanel> filePanel;
+    // Discovery: connection attempts, multicast and reverse DNS names, and
+    // this machine's own addresses on its links.
+    std::shared_ptr<platform::TcpConnector> tcpConnector;
+    std::shared_ptr<platform::MulticastDnsQuerier> multicastDns;
+    std::shared_ptr<platform::ReverseNameResolver> reverseNames;
+    std::shared_ptr<platform::InterfaceAddressSource> interfaceAddresses;
 
     static AppEnvironment forThisMachine();
 };

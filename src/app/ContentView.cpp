@@ -7,6 +7,8 @@
 #include "TermsAgreementSheet.h"
 #include "WorkspacePlaceholder.h"
 
+#include "discovery/NetworkScanner.h"
+#include "discovery/VendorDatabase.h"
 #include "network-config/NetworkConfigurator.h"
 #include "network-config/views/IPSetupView.h"
 #include "sites/SiteStore.h"
@@ -28,7 +30,12 @@ ContentView::ContentView(AppEnvironment environment, QWidget *parent)
     // Services, created once in a fixed order; each does its start-up work
     // here, before the first frame.
     m_monitor = new NetworkMonitor(m_environment.monitorReaders, {}, this);
-    // (The network scanner takes the second place here once discovery is built.)
+    m_vendors = std::make_shared<VendorDatabase>();
+    m_scanner = new NetworkScanner(
+        SocketProbe(m_environment.tcpConnector),
+        ARPReader(m_environment.tools, m_environment.interfaceAddresses, MDNSResolver(m_environment.multicastDns),
+                  m_environment.reverseNames, m_vendors),
+        this);
     m_configurator = new NetworkConfigurator(m_environment.tools, m_environment.defaults,
                                              m_environment.authorization, m_environment.links, this);
     m_siteStore = new SiteStore(m_environment.defaults, {}, QLocale(), m_environment.links, this);

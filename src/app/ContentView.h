@@ -11,6 +11,8 @@
 
 class NetworkConfigurator;
 class NetworkMonitor;
+class NetworkScanner;
+class VendorDatabase;
 class PingService;
 class Sidebar;
 class SiteStore;
@@ -31,6 +33,9 @@ public:
 
     const AppEnvironment &environment() const { return m_environment; }
     NetworkMonitor *monitor() const { return m_monitor; }
+    NetworkScanner *scanner() const { return m_scanner; }
+    // The one manufacturer table, shared by everything that names vendors.
+    const std::shared_ptr<VendorDatabase> &vendors() const { return m_vendors; }
     NetworkConfigurator *configurator() const { return m_configurator; }
     SiteStore *siteStore() const { return m_siteStore; }
     PingService *pingService() const { return m_pingService; }
@@ -55,6 +60,8 @@ private:
 
     AppEnvironment m_environment;
     NetworkMonitor *m_monitor = nullptr;
+    std::shared_ptr<VendorDatabase> m_vendors;
+    NetworkScanner *m_scanner = nullptr;
     NetworkConfigurator *m_configurator = nullptr;
     SiteStore *m_siteStore = nullptr;
     PingService *m_pingService = nullptr;

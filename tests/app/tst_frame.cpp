@@ -13,6 +13,8 @@
 #include "app/StatusDot.h"
 #include "app/Symbols.h"
 #include "app/TermsAgreementSheet.h"
+#include "discovery/NetworkScanner.h"
+#include "discovery/VendorDatabase.h"
 
 #include "FakeAppEnvironment.h"
 #include "NestedVariantIni.h"
@@ -63,6 +65,7 @@ private slots:
     void feedbackLink();
     void cardsAndHeader();
     void startsWithACrashingSettingsFile();
+    void scannerUsesTheEnvironment();
 };
 
 void FrameTest::sectionsFromRawValue_data()
@@ -384,6 +387,26 @@ void FrameTest::startsWithACrashingSettingsFile()
             aside = name;
     }
     QCOMPARE(defaults->value(aside), QVariant(deep));
+}
+
+void FrameTest::scannerUsesTheEnvironment()
+{
+    fakes::FakeApp app;
+    app.machine.addInterface(QStringLiteral("en5"), QStringLiteral("192.0.2.10"));
+    app.tcpConnector->addHost(QStringLiteral("192.0.2.20"), {80});
+    app.machine.tools->scriptOutput(QStringLiteral("/usr/sbin/arp"), {"-an", "-i", "en5"},
+                                    "? (192.0.2.20) at 0:11:22:0:0:20 on en5 ifscope [ethernet]\n");
+    ContentView root(app.environment());
+    NetworkScanner *scanner = root.scanner();
+    QVERIFY(scanner);
+    QVERIFY(!scanner->isScanning());
+    QCOMPARE(root.vendors()->count(), 0); // nothing is loaded until a database is installed
+    scanner->start(*ScanPlan::make("192.0.2.20", "192.0.2.21", NetworkScanner::commonPorts, QStringLiteral("en5")));
+    QTRY_VERIFY(!scanner->isScanning());
+    QCOMPARE(scanner->devices().size(), 1);
+    QCOMPARE(scanner->devices()[0].openPorts, QList<quint16>({80}));
+    QCOMPARE(scanner->devices()[0].macAddress, std::optional<QString>("00:11:22:00:00:20"));
+    QCOMPARE(app.tcpConnector->attempts().size(), 22);
 }
 
 int main(int argc, char **argv)

@@ -6,6 +6,7 @@
 #include "FakeDesktop.h"
 #include "FakeNetworkSetup.h"
 #include "FakeNetworkState.h"
+#include "FakeProbes.h"
 #include "FakeStreamingTool.h"
 #include "MemoryUserDefaults.h"
 
@@ -24,6 +25,9 @@ struct FakeApp {
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
     std::shared_ptr<FakeFilePanel> filePanel = std::make_shared<FakeFilePanel>();
     std::shared_ptr<FakeStreamingTools> streamingTools = std::make_shared<FakeStreamingTools>();
+    std::shared_ptr<FakeTcpConnector> tcpConnector = std::make_shared<FakeTcpConnector>();
+    std::shared_ptr<FakeMulticastDns> multicastDns = std::make_shared<FakeMulticastDns>();
+    std::shared_ptr<FakeReverseNames> reverseNames = std::make_shared<FakeReverseNames>();
 
     AppEnvironment environment() const
     {
@@ -41,6 +45,10 @@ struct FakeApp {
         env.clipboard = clipboard;
         env.filePanel = filePanel;
         env.streamingTools = [tools = streamingTools] { return tools->factory()(); };
+        env.tcpConnector = tcpConnector;
+        env.multicastDns = multicastDns;
+        env.reverseNames = reverseNames;
+        env.interfaceAddresses = machine.addresses;
         return env;
     }
 };
