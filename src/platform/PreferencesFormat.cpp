@@ -68,6 +68,10 @@ std::optional<qsizetype> readCount(QByteArrayView digits)
 {
     if (digits.isEmpty() || digits.size() > 18 || (digits.size() > 1 && digits[0] == '0'))
         return std::nullopt;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt; // from_chars would take a minus sign
+    }
     qint64 value = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (result.ec != std::errc() || result.ptr != digits.data() + digits.size())

@@ -82,6 +82,7 @@ private slots:
     void iniFileIsReadOnce();
     void nestedVariantInIniIsSetAside();
     void nestedVariantCrashesQtsOwnReader();
+    void fixtureFiles();
 };
 
 void TestPreferences::valuesKeepTheirKind_data()
@@ -186,6 +187,7 @@ void TestPreferences::unreadablePartsAreSetAside_data()
     QTest::newRow("no closing line feed") << head + "b 2 a\nxyz" << Map{{unreadable(file), QByteArray("b 2 a\nxyz")}};
     QTest::newRow("count with a leading zero") << head + "t 01 a\n1\n" << Map{{unreadable(file), QByteArray("t 01 a\n1\n")}};
     QTest::newRow("count with a sign") << head + "t +1 a\n1\n" << Map{{unreadable(file), QByteArray("t +1 a\n1\n")}};
+    QTest::newRow("negative count") << head + "t -1 a\n1\n" << Map{{unreadable(file), QByteArray("t -1 a\n1\n")}};
     QTest::newRow("huge count") << head + "t 99999999999999999999 a\n" << Map{{unreadable(file), QByteArray("t 99999999999999999999 a\n")}};
     QTest::newRow("unknown kind") << head + "v 1 a\n1\n" << Map{{unreadable(file), QByteArray("v 1 a\n1\n")}};
     QTest::newRow("header without a line end") << head + "t 1 a" << Map{{unreadable(file), QByteArray("t 1 a")}};
@@ -385,6 +387,20 @@ void TestPreferences::nestedVariantCrashesQtsOwnReader()
     if (child.exitStatus() == QProcess::NormalExit)
         QSKIP("This Qt reads the nested value without crashing");
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+}
+
+void TestPreferences::fixtureFiles()
+{
+    // The ini file Qt wrote for the old defaults reads into what the
+    // preferences fixture holds (which has one more, hand-made, entry).
+    const QByteArray ini = readAll(SONVALE_FIXTURES "/platform/legacy-defaults.ini");
+    const QByteArray prefs = readAll(SONVALE_FIXTURES "/platform/defaults.prefs");
+    QVERIFY(!ini.isEmpty() && !prefs.isEmpty());
+    Map expected = PreferencesFormat::decode(prefs, someSecond);
+    QCOMPARE(expected.take(u"Zoë note"_qs), QVariant(u"Zoë\nsecond line\n"_qs));
+    QCOMPARE(expected.value("Corvane.Discover.userSelected"), QVariant(u"true"_qs));
+    QCOMPARE(platform::readLegacyIni(ini, someSecond), expected);
+    QCOMPARE(PreferencesFormat::encode(PreferencesFormat::decode(prefs, someSecond)), prefs);
 }
 
 int main(int argc, char **argv)
