@@ -44,14 +44,15 @@ std::optional<QString> nameProblem(const QString &name)
 }
 
 // A port stands in "(Hardware Port: <port>, Device: <device>)", which is read
-// up to the first ", Device:" and for the first "Device: ".
+// up to the first ", Device:" and for the first "Device: ". It also names
+// the service when the entry gives no name, so it must do as a name too.
 std::optional<QString> portProblem(const QString &port)
 {
     if (hasLineBreak(port))
         return QStringLiteral("holds a line break");
     if (port.contains(QLatin1String(", Device:")) || port.contains(QLatin1String("Device: ")))
         return QStringLiteral("holds \"Device:\", which would be read as the device");
-    return std::nullopt;
+    return nameProblem(port);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "StandIn.h"
 #include "NetworkSetupText.h"
 #include "ServiceMap.h"
+#include "ServiceState.h"
 #include "ToolText.h"
 
 #include <QFile>
@@ -32,6 +33,7 @@ private slots:
     void dnsServers();
     void serviceMapDecodeIsStrict_data();
     void serviceMapDecodeIsStrict();
+    void serviceStatesFile();
     void leaseCommands_data();
     void leaseCommands();
     void linkLocalCandidates();
@@ -253,6 +255,9 @@ void StandInTextTest::serviceMapDecodeIsStrict_data()
     QTest::newRow("port with Device:") << QByteArray(R"([{"device":"en5","port":"USB Device: A"}])") << false;
     QTest::newRow("port with a line break") << QByteArray(R"([{"device":"en5","port":"USB
 LAN"}])") << false;
+    // A port names the service when the entry gives no name.
+    QTest::newRow("port starts with a blank") << QByteArray(R"([{"device":"en5","port":" Wii"}])") << false;
+    QTest::newRow("port starts with *") << QByteArray(R"([{"device":"en5","name":"Lab","port":"*Wii"}])") << false;
     QTest::newRow("port with brackets and commas")
         << QByteArray(R"([{"device":"en5","port":"USB (10/100), LAN"}])") << true;
 }
@@ -264,6 +269,19 @@ void StandInTextTest::serviceMapDecodeIsStrict()
     QString reason;
     QCOMPARE(standin::serviceMapFromJson(json, &reason).has_value(), valid);
     QCOMPARE(reason.isEmpty(), valid);
+}
+
+void StandInTextTest::serviceStatesFile()
+{
+    // What cannot be read reads as empty; the rest survives a write.
+    const auto states = standin::serviceStatesFromJson(fixture("service-state.json").toUtf8());
+    QCOMPARE(states.size(), 4);
+    QCOMPARE(states.value("en5"), (standin::ServiceState{"Manual", {"192.0.2.53", "2001:db8::53"}}));
+    QCOMPARE(states.value("en0"), (standin::ServiceState{"DHCP", {}}));
+    QCOMPARE(states.value("en7"), standin::ServiceState{});
+    QCOMPARE(states.value("en9"), standin::ServiceState{});
+    QCOMPARE(standin::serviceStatesFromJson(standin::serviceStatesToJson(states)), states);
+    QVERIFY(standin::serviceStatesFromJson("not json").isEmpty());
 }
 
 using Environment = QHash<QString, QString>;
