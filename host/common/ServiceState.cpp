@@ -13,13 +13,10 @@ namespace {
 const QString kFileName = QStringLiteral("service-state.json");
 }
 
-QHash<QString, ServiceState> readServiceStates()
+QHash<QString, ServiceState> serviceStatesFromJson(const QByteArray &json)
 {
     QHash<QString, ServiceState> states;
-    QFile file(statePath(kFileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return states;
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QJsonObject entry = it.value().toObject();
         ServiceState state;
@@ -31,14 +28,27 @@ QHash<QString, ServiceState> readServiceStates()
     return states;
 }
 
-bool writeServiceStates(const QHash<QString, ServiceState> &states)
+QByteArray serviceStatesToJson(const QHash<QString, ServiceState> &states)
 {
     QJsonObject object;
     for (auto it = states.begin(); it != states.end(); ++it) {
         object.insert(it.key(), QJsonObject{{QStringLiteral("mode"), it.value().mode},
                                             {QStringLiteral("dnsServers"), QJsonArray::fromStringList(it.value().dnsServers)}});
     }
-    return writeStateFile(kFileName, QJsonDocument(object).toJson());
+    return QJsonDocument(object).toJson();
+}
+
+QHash<QString, ServiceState> readServiceStates()
+{
+    QFile file(statePath(kFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return serviceStatesFromJson(file.readAll());
+}
+
+bool writeServiceStates(const QHash<QString, ServiceState> &states)
+{
+    return writeStateFile(kFileName, serviceStatesToJson(states));
 }
 
 } // namespace standin

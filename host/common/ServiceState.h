@@ -20,4 +20,9 @@ struct ServiceState {
 QHash<QString, ServiceState> readServiceStates();
 bool writeServiceStates(const QHash<QString, ServiceState> &states);
 
+// The file's text and back. Reading takes what it can: an entry that is not
+// an object, or a value of the wrong type, reads as empty.
+QHash<QString, ServiceState> serviceStatesFromJson(const QByteArray &json);
+QByteArray serviceStatesToJson(const QHash<QString, ServiceState> &states);
+
 } // namespace standin

@@ -109,6 +109,7 @@ private slots:
 
     // Rollback store and helper requests
     void rollbackStoreKeepsReadableEntries();
+    void rollbackStoreFixture();
     void helperRefusals_data();
     void helperRefusals();
     void helperEndsOnOverlongLine();
@@ -400,6 +401,18 @@ void TestNetworkConfig::rollbackStoreKeepsReadableEntries()
     QCOMPARE(RollbackStore::load(defaults), loaded);
     QVERIFY(RollbackStore::save(defaults, {}));
     QVERIFY(!defaults.contains(rollbackKey));
+}
+
+void TestNetworkConfig::rollbackStoreFixture()
+{
+    // Two good entries, one filed under another service's name, one with an
+    // unknown mode, and an extra key that is ignored.
+    fakes::MemoryUserDefaults defaults;
+    defaults.setValue(rollbackKey, fixture("rollbacks.json").toUtf8());
+    const auto loaded = RollbackStore::load(defaults);
+    QCOMPARE(loaded.keys(), QStringList({"Ethernet", "Wi-Fi"}));
+    QCOMPARE(loaded.value("Ethernet"), snapshot("Ethernet", Mode::dhcp, "192.0.2.50", "255.255.255.0", "192.0.2.1", {"192.0.2.1"}));
+    QCOMPARE(loaded.value("Wi-Fi"), snapshot("Wi-Fi", Mode::manual, "198.51.100.20", "255.255.254.0", "", {}));
 }
 
 void TestNetworkConfig::helperRefusals_data()

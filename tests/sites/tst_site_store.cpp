@@ -1,6 +1,7 @@
 #include "MemoryUserDefaults.h"
 #include "SiteFixtures.h"
 
+#include "sites/SiteJson.h"
 #include "sites/SiteStore.h"
 
 #include <QJsonArray>
@@ -24,6 +25,7 @@ private slots:
     void handEditedTextIsReadAsUtf8();
     void setAsideIsWrittenBeforeTheMainKey();
     void earlierSetAsideCopyIsKept();
+    void storedFixtureLoads();
     void duplicatesAreReduced_data();
     void duplicatesAreReduced();
     void orderIsByNameLocaleAwareAndStable_data();
@@ -145,6 +147,31 @@ void TestSiteStore::earlierSetAsideCopyIsKept()
     SiteStore store(defaults, clock());
     QCOMPARE(defaults->value(setAsideKey()), QVariant(QByteArray("older copy")));
     QCOMPARE(defaults->value(setAsideKey() + "-2"), QVariant(QByteArray("not json")));
+}
+
+void TestSiteStore::storedFixtureLoads()
+{
+    // Every optional field, an unknown key, a lower-case id, a null, a
+    // negative date and a name that starts with U+FEFF.
+    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
+    const QByteArray stored = fixtures::readFixture("stored-sites.json");
+    defaults->setValue(SiteStore::storageKey, stored);
+    SiteStore store(defaults, clock(), QLocale(QLocale::English));
+    QCOMPARE(store.sites().size(), 2);
+    const SiteProfile &hall = store.sites().at(0);
+    QCOMPARE(hall.name, u"Hall, \"East\""_qs);
+    QCOMPARE(hall.networkName, u"Stage\nleft"_qs);
+    QCOMPARE(hall.discoveredDevices->size(), 2);
+    QCOMPARE(hall.discoveredDevices->at(0).openPorts, QList<quint16>({80, 443}));
+    QCOMPARE(hall.location, u"Level 2 \u2013 Ballroom"_qs);
+    QCOMPARE(hall.connectionKind, SiteConnectionKind::ethernet);
+    QCOMPARE(hall.importedAt, SiteJson::dateFromReferenceSeconds(760000000.25));
+    const SiteProfile &lobby = store.sites().at(1);
+    QCOMPARE(lobby.name, u"\uFEFFLobby"_qs);
+    QCOMPARE(SiteJson::uuidText(lobby.id), "3F2A1B0C-9D8E-4F70-A1B2-C3D4E5F60718");
+    QVERIFY(!lobby.networkName);
+    QCOMPARE(lobby.updatedAt, SiteJson::dateFromReferenceSeconds(-1500));
+    QCOMPARE(defaults->value(SiteStore::storageKey), QVariant(stored)); // nothing to write back
 }
 
 void TestSiteStore::setAsideIsWrittenBeforeTheMainKey()
