@@ -15,15 +15,6 @@ namespace standin {
 
 namespace {
 
-bool hasLineBreak(const QString &text)
-{
-    for (const QChar c : text) {
-        if (platform::text::isLineBreak(c))
-            return true;
-    }
-    return false;
-}
-
 // What keeps a name from reading back as itself in -listnetworkserviceorder:
 // one name per line, "(n) " before it (white space after the number is
 // skipped), and a leading "*" marks a disabled service. A second service of
@@ -48,7 +39,7 @@ std::optional<QString> nameProblem(const QString &name)
 // the service when the entry gives no name, so it must do as a name too.
 std::optional<QString> portProblem(const QString &port)
 {
-    if (hasLineBreak(port))
+    if (platform::text::containsLineBreak(port))
         return QStringLiteral("holds a line break");
     if (port.contains(QLatin1String(", Device:")) || port.contains(QLatin1String("Device: ")))
         return QStringLiteral("holds \"Device:\", which would be read as the device");

@@ -46,6 +46,15 @@ bool isLineBreak(QChar c)
     }
 }
 
+bool containsLineBreak(QStringView text)
+{
+    for (const QChar c : text) {
+        if (isLineBreak(c))
+            return true;
+    }
+    return false;
+}
+
 QString trimBlanksAndTabs(const QString &text)
 {
     qsizetype start = 0;

@@ -23,6 +23,7 @@ int hexDigitValue(char16_t c);
 
 // Every character that ends a line: LF, VT, FF, CR, NEL, LS and PS.
 bool isLineBreak(QChar c);
+bool containsLineBreak(QStringView text);
 
 // Without blanks and tabs at either end (other white space is kept).
 QString trimBlanksAndTabs(const QString &text);
