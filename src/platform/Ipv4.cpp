@@ -41,13 +41,17 @@ std::optional<std::uint32_t> fourPieces(QStringView text, Piece piece)
 {
     std::uint32_t value = 0;
     int count = 0;
-    for (const QStringView part : text.split(QLatin1Char('.'))) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('.'))
+            continue;
         if (++count > 4)
             return std::nullopt;
-        const std::optional<std::uint32_t> o = piece(part);
+        const std::optional<std::uint32_t> o = piece(text.sliced(start, i - start));
         if (!o)
             return std::nullopt;
         value = (value << 8) | *o;
+        start = i + 1;
     }
     if (count != 4)
         return std::nullopt;
@@ -104,11 +108,19 @@ std::uint32_t foldedValue(QStringView text)
 
 QString text(std::uint32_t value)
 {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(value >> 24)
-        .arg((value >> 16) & 0xff)
-        .arg((value >> 8) & 0xff)
-        .arg(value & 0xff);
+    char16_t buffer[15];
+    qsizetype length = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const std::uint32_t octet = (value >> shift) & 0xff;
+        if (octet >= 100)
+            buffer[length++] = char16_t(u'0' + octet / 100);
+        if (octet >= 10)
+            buffer[length++] = char16_t(u'0' + octet / 10 % 10);
+        buffer[length++] = char16_t(u'0' + octet % 10);
+        if (shift)
+            buffer[length++] = u'.';
+    }
+    return QString(reinterpret_cast<const QChar *>(buffer), length);
 }
 
 std::optional<QString> canonical(QStringView t)

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ImportPreview {
@@ -17,9 +18,70 @@ namespace {
 
 const QString mainNetwork = QStringLiteral("Main network");
 
-QStringList nonEmptyPieces(const QString &text, QChar separator)
+// A row's range as numbers; the mask is the mask cell's own text when unset
+// (a "first - last" range).
+struct Bounds {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::optional<std::uint32_t> mask;
+};
+
+QStringView trimmedBlanksAndTabs(QStringView text)
 {
-    return text.split(separator, Qt::SkipEmptyParts);
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (!text.isEmpty() && blank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && blank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+std::optional<Bounds> bounds(QStringView subnet, QStringView mask, QStringView deviceIP)
+{
+    // "first - last": split once at the first "-", empty pieces dropped.
+    if (const qsizetype dash = subnet.indexOf(QLatin1Char('-')); dash >= 0) {
+        QStringView first = subnet.first(dash);
+        QStringView last = subnet.sliced(dash + 1);
+        if (first.isEmpty())
+            first = last;
+        else if (last.isEmpty())
+            last = first;
+        const auto from = ipv4(trimmedBlanksAndTabs(first));
+        const auto to = ipv4(trimmedBlanksAndTabs(last));
+        if (from && to && *to >= *from)
+            return Bounds{*from, *to, std::nullopt};
+    }
+
+    // "address/prefix": the "/"-separated pieces, empty ones dropped.
+    QStringView pieces[2];
+    int count = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= subnet.size(); ++i) {
+        if (i < subnet.size() && subnet[i] != QLatin1Char('/'))
+            continue;
+        if (i > start) {
+            if (count < 2)
+                pieces[count] = subnet.sliced(start, i - start);
+            ++count;
+        }
+        start = i + 1;
+    }
+    const auto base = ipv4(count == 0 ? deviceIP : pieces[0]);
+    if (!base)
+        return std::nullopt;
+    std::optional<qint64> prefix;
+    if (count == 2) {
+        prefix = platform::text::plainInteger(pieces[1], true);
+    } else {
+        const auto maskValue = ipv4(mask);
+        if (maskValue && *maskValue != 0)
+            prefix = platform::ipv4::prefixFromMask(*maskValue);
+    }
+    if (!prefix || *prefix < 1 || *prefix > 30)
+        return std::nullopt;
+    const std::uint32_t maskBits = platform::ipv4::maskFromPrefix(int(*prefix));
+    return Bounds{platform::ipv4::networkAddress(*base, maskBits) + 1,
+                  platform::ipv4::broadcastAddress(*base, maskBits) - 1, maskBits};
 }
 
 std::optional<QString> present(const QString &text)
@@ -29,7 +91,24 @@ std::optional<QString> present(const QString &text)
 
 struct Group {
     SpreadsheetNetwork network;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
     QSet<QString> deviceAddresses;
+};
+
+// Rows repeat their site and network texts: each is normalised once.
+class NameCache {
+public:
+    const QString &normalized(const QString &text)
+    {
+        auto it = m_names.find(text);
+        if (it == m_names.end())
+            it = m_names.insert(text, sites::normalizedName(text));
+        return *it;
+    }
+
+private:
+    QHash<QString, QString> m_names;
 };
 
 } // namespace
@@ -46,50 +125,18 @@ QString address(std::uint32_t value)
 
 std::optional<Range> range(const QString &subnet, const QString &mask, const QString &deviceIP)
 {
-    const qsizetype dash = subnet.indexOf(QLatin1Char('-'));
-    if (dash >= 0) {
-        QStringList pieces = {subnet.left(dash), subnet.mid(dash + 1)};
-        pieces.removeAll(QString());
-        if (pieces.isEmpty())
-            pieces.append(QString());
-        const auto first = ipv4(platform::text::trimBlanksAndTabs(pieces.first()));
-        const auto last = ipv4(platform::text::trimBlanksAndTabs(pieces.last()));
-        if (first && last && *last >= *first)
-            return Range{address(*first), address(*last), mask};
-    }
-
-    const QStringList pieces = nonEmptyPieces(subnet, QLatin1Char('/'));
-    const auto base = ipv4(pieces.isEmpty() ? QStringView(deviceIP) : QStringView(pieces.first()));
-    if (!base)
+    const std::optional<Bounds> b = bounds(subnet, mask, deviceIP);
+    if (!b)
         return std::nullopt;
-    int prefix = 0;
-    if (pieces.size() == 2) {
-        const auto length = platform::text::plainInteger(pieces[1], true);
-        if (!length)
-            return std::nullopt;
-        prefix = int(std::clamp<qint64>(*length, -1, 33));
-    } else {
-        const auto maskValue = ipv4(mask);
-        if (!maskValue || *maskValue == 0)
-            return std::nullopt;
-        const auto length = platform::ipv4::prefixFromMask(*maskValue);
-        if (!length)
-            return std::nullopt;
-        prefix = *length;
-    }
-    if (prefix < 1 || prefix > 30)
-        return std::nullopt;
-    const std::uint32_t maskBits = platform::ipv4::maskFromPrefix(prefix);
-    const std::uint32_t network = platform::ipv4::networkAddress(*base, maskBits);
-    const std::uint32_t broadcast = platform::ipv4::broadcastAddress(*base, maskBits);
-    return Range{address(network + 1), address(broadcast - 1), address(maskBits)};
+    return Range{address(b->start), address(b->end), b->mask ? address(*b->mask) : mask};
 }
 
 Result networks(const QList<ImportTable> &tables, const QCollator &collator)
 {
     Result result;
     std::vector<Group> groups;
-    QHash<QString, std::size_t> byKey;
+    QHash<std::pair<QString, QString>, std::size_t> byKey;
+    NameCache names;
 
     for (const ImportTable &table : tables) {
         const ImportMapping &m = table.mapping;
@@ -108,19 +155,20 @@ Result networks(const QList<ImportTable> &tables, const QCollator &collator)
                 ++result.skipped;
                 continue;
             }
-            const std::optional<Range> rowRange = range(subnet, mask, deviceIP);
-            if (!rowRange) {
+            const std::optional<Bounds> rowBounds = bounds(subnet, mask, deviceIP);
+            if (!rowBounds) {
                 ++result.skipped;
                 continue;
             }
-            const QString key = sites::normalizedName(site) + QLatin1Char('|') + sites::normalizedName(name);
+            // Site and network names that differ only in case, spaces or
+            // punctuation are one network.
+            const std::pair<QString, QString> key{names.normalized(site), names.normalized(name)};
             const auto found = byKey.constFind(key);
-            if (found != byKey.cend()) {
-                const SpreadsheetNetwork &existing = groups[*found].network;
-                if (existing.start != rowRange->start || existing.end != rowRange->end) {
-                    ++result.skipped;
-                    continue;
-                }
+            // Texts of canonical addresses are equal exactly when the numbers are.
+            if (found != byKey.cend()
+                && (groups[*found].start != rowBounds->start || groups[*found].end != rowBounds->end)) {
+                ++result.skipped;
+                continue;
             }
             const QString gateway = ImportTable::value(row, m.gateway);
             if (!gateway.isEmpty() && !ipv4(gateway)) {
@@ -143,9 +191,11 @@ Result networks(const QList<ImportTable> &tables, const QCollator &collator)
                     n.area = area;
             } else {
                 byKey.insert(key, groups.size());
-                groups.push_back({SpreadsheetNetwork{QUuid(), site, name, location, branch, area, rowRange->start,
-                                                     rowRange->end, rowRange->mask, gateway, {}},
-                                  {}});
+                const QString maskText = rowBounds->mask ? address(*rowBounds->mask) : mask;
+                groups.push_back({SpreadsheetNetwork{QUuid(), site, name, location, branch, area,
+                                                     address(rowBounds->start), address(rowBounds->end), maskText,
+                                                     gateway, {}},
+                                  rowBounds->start, rowBounds->end, {}});
                 group = &groups.back();
             }
             if (!deviceIP.isEmpty() && ipv4(deviceIP) && !group->deviceAddresses.contains(deviceIP)) {
@@ -168,7 +218,7 @@ Result networks(const QList<ImportTable> &tables, const QCollator &collator)
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.first.compare(b.first) < 0; });
     result.networks.reserve(qsizetype(groups.size()));
-    for (const auto &[key, i] : order) {
+    for (const auto &[sortKey, i] : order) {
         SpreadsheetNetwork network = std::move(groups[i].network);
         network.id = QUuid::createUuid();
         result.networks.append(std::move(network));

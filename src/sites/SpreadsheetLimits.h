@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+
 // The fixed limits of the spreadsheet reader. Each keeps one picked file's
 // memory and time bounded, whatever the file holds.
 namespace SpreadsheetLimits {
@@ -20,23 +22,16 @@ inline constexpr int toolTimeoutMs = 15'000;        // one run of the archive to
 
 } // namespace SpreadsheetLimits
 
-// What one file's tables may still take; shared by all sheets of a file.
+// What one file's tables may still take; shared by all sheets of a file,
+// which may be read on several threads at once.
 class CellBudget {
 public:
     // Takes a row of this many cells; false once the file is over its cap.
-    bool takeCells(qsizetype count)
-    {
-        m_cells += count;
-        return m_cells <= SpreadsheetLimits::cells;
-    }
+    bool takeCells(qsizetype count) { return (m_cells += count) <= SpreadsheetLimits::cells; }
     // Takes cell text that is held by this file alone.
-    bool takeCharacters(qsizetype count)
-    {
-        m_characters += count;
-        return m_characters <= SpreadsheetLimits::cellCharacters;
-    }
+    bool takeCharacters(qsizetype count) { return (m_characters += count) <= SpreadsheetLimits::cellCharacters; }
 
 private:
-    qint64 m_cells = 0;
-    qint64 m_characters = 0;
+    std::atomic<qint64> m_cells = 0;
+    std::atomic<qint64> m_characters = 0;
 };

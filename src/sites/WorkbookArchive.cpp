@@ -18,17 +18,17 @@ UnzipArchive::UnzipArchive(QString path, platform::ProgramRunner run)
 {
 }
 
-WorkbookArchive::Output UnzipArchive::listing(qint64 limit)
+WorkbookArchive::Output UnzipArchive::listing(qint64 limit) const
 {
     return run({QStringLiteral("-Z1"), QStringLiteral("/dev/stdin")}, limit);
 }
 
-WorkbookArchive::Output UnzipArchive::part(const QString &name, qint64 limit)
+WorkbookArchive::Output UnzipArchive::part(const QString &name, qint64 limit) const
 {
     return run({QStringLiteral("-p"), QStringLiteral("/dev/stdin"), name}, limit);
 }
 
-WorkbookArchive::Output UnzipArchive::run(const QStringList &arguments, qint64 limit)
+WorkbookArchive::Output UnzipArchive::run(const QStringList &arguments, qint64 limit) const
 {
     platform::RunOptions options;
     options.timeoutMs = SpreadsheetLimits::toolTimeoutMs;
@@ -45,7 +45,7 @@ WorkbookArchive::Output UnzipArchive::run(const QStringList &arguments, qint64 l
     return within(std::move(result.standardOutput), limit);
 }
 
-WorkbookArchive::Output MemoryArchive::listing(qint64 limit)
+WorkbookArchive::Output MemoryArchive::listing(qint64 limit) const
 {
     QByteArray text;
     for (const auto &[name, data] : std::as_const(m_parts))
@@ -53,7 +53,7 @@ WorkbookArchive::Output MemoryArchive::listing(qint64 limit)
     return within(std::move(text), limit);
 }
 
-WorkbookArchive::Output MemoryArchive::part(const QString &name, qint64 limit)
+WorkbookArchive::Output MemoryArchive::part(const QString &name, qint64 limit) const
 {
     QByteArray data;
     bool found = false;

@@ -25,9 +25,9 @@ public:
 
     virtual ~WorkbookArchive() = default;
     // The part names, one a line, in the archive's order.
-    virtual Output listing(qint64 limit) = 0;
-    // One part's bytes.
-    virtual Output part(const QString &name, qint64 limit) = 0;
+    virtual Output listing(qint64 limit) const = 0;
+    // One part's bytes. Safe to call from several threads at once.
+    virtual Output part(const QString &name, qint64 limit) const = 0;
 };
 
 // A workbook file read with /usr/bin/unzip. The file is handed to the tool
@@ -42,11 +42,11 @@ public:
 
     UnzipArchive(QString path, platform::ProgramRunner run);
 
-    Output listing(qint64 limit) override;
-    Output part(const QString &name, qint64 limit) override;
+    Output listing(qint64 limit) const override;
+    Output part(const QString &name, qint64 limit) const override;
 
 private:
-    Output run(const QStringList &arguments, qint64 limit);
+    Output run(const QStringList &arguments, qint64 limit) const;
 
     QString m_path;
     platform::ProgramRunner m_run;
@@ -58,8 +58,8 @@ class MemoryArchive final : public WorkbookArchive {
 public:
     explicit MemoryArchive(QList<QPair<QString, QByteArray>> parts) : m_parts(std::move(parts)) { }
 
-    Output listing(qint64 limit) override;
-    Output part(const QString &name, qint64 limit) override;
+    Output listing(qint64 limit) const override;
+    Output part(const QString &name, qint64 limit) const override;
 
 private:
     QList<QPair<QString, QByteArray>> m_parts;

@@ -4,6 +4,13 @@
 #include "sites/SpreadsheetLimits.h"
 #include "sites/WorkbookXml.h"
 
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 namespace WorkbookReader {
 
 namespace {
@@ -46,7 +53,7 @@ QStringList splitLines(const QString &text)
 }
 
 // A part that may be missing or broken: none then.
-std::optional<QByteArray> optionalPart(WorkbookArchive &archive, const QStringList &entries, const QString &name)
+std::optional<QByteArray> optionalPart(const WorkbookArchive &archive, const QStringList &entries, const QString &name)
 {
     if (!entries.contains(name))
         return std::nullopt;
@@ -56,9 +63,33 @@ std::optional<QByteArray> optionalPart(WorkbookArchive &archive, const QStringLi
     return std::move(output.data);
 }
 
+struct SheetOutcome {
+    QList<QStringList> rows;
+    std::optional<SpreadsheetReadResult> failure;
+};
+
+SheetOutcome readSheet(const WorkbookArchive &archive, const QString &part, const QStringList &shared,
+                       CellBudget &budget, const QString &fileName)
+{
+    const WorkbookArchive::Output output = archive.part(part, SpreadsheetLimits::partBytes);
+    if (!output.ok())
+        return {{}, archiveFailure(output, fileName)};
+    WorkbookXml::WorksheetRows sheet = WorkbookXml::worksheetRows(output.data, shared, budget);
+    if (sheet.overBudget)
+        return {{}, failure(SpreadsheetImportError::invalidFile(couldNotReadMessage(fileName)))};
+    if (sheet.error)
+        return {{}, parseFailure(*sheet.error, fileName, part)};
+    return {std::move(sheet.rows), std::nullopt};
+}
+
+int concurrentSheets()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
 } // namespace
 
-SpreadsheetReadResult read(WorkbookArchive &archive, const QString &fileName)
+SpreadsheetReadResult read(const WorkbookArchive &archive, const QString &fileName)
 {
     const WorkbookArchive::Output listing = archive.listing(SpreadsheetLimits::listingBytes);
     if (!listing.ok())
@@ -98,19 +129,37 @@ SpreadsheetReadResult read(WorkbookArchive &archive, const QString &fileName)
         return failure(SpreadsheetImportError::invalidFile(couldNotReadMessage(fileName)));
     parts = WorkbookXml::sortedWorksheetParts(std::move(parts));
 
-    const QString stem = spreadsheetStem(fileName);
+    // Worksheets are extracted and parsed a few at a time. The outcome is
+    // that of reading them in order: the first failing part decides, and
+    // parts after a failure are not read.
     CellBudget budget;
+    std::vector<SheetOutcome> sheets(std::size_t(parts.size()));
+    std::atomic<qsizetype> firstFailure = parts.size();
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(int(std::min<qsizetype>(parts.size(), concurrentSheets())));
+        for (qsizetype n = 0; n < parts.size(); ++n) {
+            pool.start([&, n] {
+                if (n > firstFailure)
+                    return;
+                SheetOutcome &sheet = sheets[std::size_t(n)];
+                sheet = readSheet(archive, parts[n], shared, budget, fileName);
+                if (sheet.failure) {
+                    qsizetype current = firstFailure;
+                    while (n < current && !firstFailure.compare_exchange_weak(current, n)) { }
+                }
+            });
+        }
+        pool.waitForDone();
+    }
+    if (firstFailure < parts.size())
+        return std::move(*sheets[std::size_t(firstFailure.load())].failure);
+
+    const QString stem = spreadsheetStem(fileName);
     SpreadsheetReadResult result;
     for (qsizetype n = 0; n < parts.size(); ++n) {
         const QString &part = parts[n];
-        const WorkbookArchive::Output output = archive.part(part, SpreadsheetLimits::partBytes);
-        if (!output.ok())
-            return archiveFailure(output, fileName);
-        WorkbookXml::WorksheetRows sheet = WorkbookXml::worksheetRows(output.data, shared, budget);
-        if (sheet.overBudget)
-            return failure(SpreadsheetImportError::invalidFile(couldNotReadMessage(fileName)));
-        if (sheet.error)
-            return parseFailure(*sheet.error, fileName, part);
+        SheetOutcome &sheet = sheets[std::size_t(n)];
         if (sheet.rows.isEmpty())
             continue;
         const auto named = names.constFind(part);

@@ -10,6 +10,6 @@
 namespace WorkbookReader {
 
 // fileName is the workbook's last path component.
-SpreadsheetReadResult read(WorkbookArchive &archive, const QString &fileName);
+SpreadsheetReadResult read(const WorkbookArchive &archive, const QString &fileName);
 
 } // namespace WorkbookReader

@@ -22,9 +22,9 @@ bool isNamed(const QXmlStreamReader &xml, QLatin1StringView name)
 }
 
 // The first attribute with that local name; namespace declarations are not attributes.
-QString attribute(const QXmlStreamReader &xml, QLatin1StringView name)
+QString attribute(const QXmlStreamAttributes &attributes, QLatin1StringView name)
 {
-    for (const QXmlStreamAttribute &a : xml.attributes()) {
+    for (const QXmlStreamAttribute &a : attributes) {
         const QStringView qualified = a.qualifiedName();
         if (qualified == QLatin1String("xmlns") || qualified.startsWith(QLatin1String("xmlns:")))
             continue;
@@ -113,8 +113,9 @@ QHash<QString, QString> relationships(const QByteArray &bytes)
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
             if (depth == 2 && isNamed(xml, QLatin1String("Relationship"))) {
-                const QString target = attribute(xml, QLatin1String("Target"));
-                map.insert(attribute(xml, QLatin1String("Id")),
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QString target = attribute(attributes, QLatin1String("Target"));
+                map.insert(attribute(attributes, QLatin1String("Id")),
                            target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target);
             }
         } else if (token == QXmlStreamReader::EndElement) {
@@ -142,9 +143,10 @@ QHash<QString, QString> sheetNames(const QByteArray &bytes, const QHash<QString,
             if (depth == 2) {
                 inSheets = isNamed(xml, QLatin1String("sheets"));
             } else if (depth == 3 && inSheets && isNamed(xml, QLatin1String("sheet"))) {
-                const auto part = relationships.constFind(attribute(xml, QLatin1String("id")));
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const auto part = relationships.constFind(attribute(attributes, QLatin1String("id")));
                 if (part != relationships.cend())
-                    names.insert(*part, attribute(xml, QLatin1String("name")));
+                    names.insert(*part, attribute(attributes, QLatin1String("name")));
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2)
@@ -247,8 +249,9 @@ WorksheetRows worksheetRows(const QByteArray &bytes, const QStringList &shared, 
                 row.clear();
             } else if (depth == 4 && inRow && isNamed(xml, QLatin1String("c"))) {
                 inCell = true;
-                reference = attribute(xml, QLatin1String("r"));
-                type = attribute(xml, QLatin1String("t"));
+                const QXmlStreamAttributes attributes = xml.attributes();
+                reference = attribute(attributes, QLatin1String("r"));
+                type = attribute(attributes, QLatin1String("t"));
                 hasValue = false;
                 value.clear();
                 inlineText.clear();

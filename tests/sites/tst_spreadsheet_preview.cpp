@@ -167,6 +167,9 @@ void TestSpreadsheetPreview::ipv4()
     QCOMPARE(parsed ? qint64(*parsed) : qint64(-1), value);
     if (parsed)
         QCOMPARE(ImportPreview::ipv4(ImportPreview::address(*parsed)), parsed);
+    QCOMPARE(ImportPreview::address(0), QStringLiteral("0.0.0.0"));
+    QCOMPARE(ImportPreview::address(0xFFFFFFFF), QStringLiteral("255.255.255.255"));
+    QCOMPARE(ImportPreview::address(0x0A006409), QStringLiteral("10.0.100.9"));
 }
 
 void TestSpreadsheetPreview::ranges_data()

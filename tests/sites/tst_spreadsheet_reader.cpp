@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -121,6 +122,7 @@ private slots:
     void rowLimit();
     void brokenWorkbooks();
     void listingNotUtf8();
+    void firstFailingSheetDecides();
     void emptyWorkbook();
     void duplicateParts();
     void junkPrefix();
@@ -645,10 +647,25 @@ void TestSpreadsheetReader::listingNotUtf8()
 
     class BadListing final : public WorkbookArchive {
     public:
-        Output listing(qint64) override { return {Output::Status::ok, "xl/worksheets/sheet1.xml\n\xFF\xFE\n", {}}; }
-        Output part(const QString &, qint64) override { return {Output::Status::failed, {}, {}}; }
+        Output listing(qint64) const override { return {Output::Status::ok, "xl/worksheets/sheet1.xml\n\xFF\xFE\n", {}}; }
+        Output part(const QString &, qint64) const override { return {Output::Status::failed, {}, {}}; }
     } archive;
     QCOMPARE(errorText(WorkbookReader::read(archive, QStringLiteral("Venue.xlsx"))), QStringLiteral("Invalid Excel workbook."));
+}
+
+void TestSpreadsheetReader::firstFailingSheetDecides()
+{
+    // Sheets are read a few at a time, yet the outcome is that of reading
+    // them in order: sheet2's parse error, not sheet3's size or sheet10's.
+    const QByteArray good = fixtures::plainSheet({{"Site"}, {"Hall"}});
+    const MemoryArchive archive({{QStringLiteral("xl/worksheets/sheet10.xml"), "<worksheet>"},
+                                 {QStringLiteral("xl/worksheets/sheet3.xml"), QByteArray(SpreadsheetLimits::partBytes + 1, ' ')},
+                                 {QStringLiteral("xl/worksheets/sheet2.xml"), "<worksheet><sheetData>\n<row></sheetData>"},
+                                 {QStringLiteral("xl/worksheets/sheet1.xml"), good}});
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(errorText(WorkbookReader::read(archive, QStringLiteral("Venue.xlsx")))
+                    .startsWith(QStringLiteral("Could not read Venue.xlsx: xl/worksheets/sheet2.xml is not well-formed XML (line 2")));
+    }
 }
 
 void TestSpreadsheetReader::emptyWorkbook()
@@ -761,17 +778,23 @@ void TestSpreadsheetReader::toolRunIsConfined()
         platform::RunOptions options;
     };
     QList<Call> calls;
+    QMutex mutex; // worksheets are read on several threads
     const SpreadsheetReader reader([&](const QString &program, const QStringList &arguments, const platform::RunOptions &options) {
-        calls.append({program, arguments, options});
+        {
+            QMutexLocker locker(&mutex);
+            calls.append({program, arguments, options});
+        }
         return platform::runProgram(program, arguments, options);
     });
     QCOMPARE(reader.read(path).tables.size(), 2);
-    // Listing, shared strings, relationships, workbook, two worksheets.
+    // Listing, shared strings, relationships, workbook, then both worksheets in any order.
     QCOMPARE(calls.size(), 6);
     QCOMPARE(calls[0].arguments, (QStringList{"-Z1", "/dev/stdin"}));
     QCOMPARE(calls[0].options.outputLimit, SpreadsheetLimits::listingBytes);
     QCOMPARE(calls[1].arguments, (QStringList{"-p", "/dev/stdin", "xl/sharedStrings.xml"}));
-    QCOMPARE(calls[5].arguments, (QStringList{"-p", "/dev/stdin", "xl/worksheets/sheet2.xml"}));
+    QStringList sheets = {calls[4].arguments.value(2), calls[5].arguments.value(2)};
+    sheets.sort();
+    QCOMPARE(sheets, (QStringList{"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}));
     for (const Call &call : calls) {
         QCOMPARE(call.program, QStringLiteral("/usr/bin/unzip"));
         QCOMPARE(call.options.standardInputFile, path);
