@@ -24,6 +24,7 @@
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -140,13 +141,15 @@ int run()
     std::printf("  probe seconds: %.2f\n  identification seconds: %.2f\n  devices: %lld\n  available addresses: %lld\n",
                 figures.probeSeconds, figures.identificationSeconds, qint64(scanner.devices().size()),
                 qint64(scanner.likelyAvailableAddresses().size()));
+    qsizetype labOpenPorts = 0;
     for (const ScannedDevice &d : scanner.devices()) {
+        labOpenPorts += d.openPorts.size();
         QStringList ports;
         for (const quint16 port : d.openPorts)
             ports.append(QString::number(port));
         std::printf("  %-13s %-17s %-26s %-28s %s\n", qPrintable(d.address), qPrintable(d.macAddress.value_or("-")),
                     qPrintable(d.hostname.value_or("-")), qPrintable(d.manufacturer.value_or("-")),
-                    ports.isEmpty() ? "responded" : qPrintable("ports " + ports.join(", ")));
+                    ports.isEmpty() ? "no open port" : qPrintable("ports " + ports.join(", ")));
     }
     for (auto it = scanner.localIPConflicts().cbegin(); it != scanner.localIPConflicts().cend(); ++it)
         std::printf("  conflict with this machine's %s: %s\n", qPrintable(it.key()), qPrintable(it->join(", ")));
@@ -174,9 +177,10 @@ int run()
     clock.start();
     const platform::ToolResult result = platform::runProgram(nmap, arguments, options);
     const double nmapSeconds = clock.nsecsElapsed() / 1e9;
-    const int hostsUp = int(QString::fromUtf8(result.standardOutput).count(QStringLiteral("Nmap scan report for")));
-    std::printf("nmap %s: %.2f s, %d hosts reported (exit %d); ratio probe seconds / nmap = %.2f\n",
-                qPrintable(arguments.join(' ')), nmapSeconds, hostsUp, result.exitCode,
+    static const QRegularExpression openPort(QStringLiteral("^\\d+/tcp\\s+open\\s"), QRegularExpression::MultilineOption);
+    const qsizetype nmapOpen = QString::fromUtf8(result.standardOutput).count(openPort);
+    std::printf("nmap %s: %.2f s, %lld open ports (the lab scan: %lld; exit %d); ratio probe seconds / nmap = %.2f\n",
+                qPrintable(arguments.join(' ')), nmapSeconds, qint64(nmapOpen), qint64(labOpenPorts), result.exitCode,
                 figures.probeSeconds / nmapSeconds);
     return 0;
 }
