@@ -1,5 +1,7 @@
 #include "StandIn.h"
 
+#include "platform/FieldLinks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -70,15 +72,7 @@ QString printable(const QString &text, qsizetype maxLength)
 
 bool isInterfaceName(const QString &name)
 {
-    if (name.isEmpty() || name.size() > 15 || name.front() == u'-' || name.front() == u'.')
-        return false;
-    for (const QChar c : name) {
-        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
-            || c == u'.' || c == u'-';
-        if (!allowed)
-            return false;
-    }
-    return true;
+    return platform::FieldLinks::isPlainName(name);
 }
 
 ToolResult runIp(const QStringList &arguments)

@@ -16,6 +16,19 @@ bool FieldLinks::hasFieldName(const QString &linkName)
     return true;
 }
 
+bool FieldLinks::isPlainName(const QString &linkName)
+{
+    if (linkName.isEmpty() || linkName.size() > 15 || linkName.front() == u'-' || linkName.front() == u'.')
+        return false;
+    for (const QChar c : linkName) {
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+            || c == u'_' || c == u'.' || c == u'-';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 SysfsFieldLinks::SysfsFieldLinks(QString sysfsRoot)
     : m_root(std::move(sysfsRoot))
 {

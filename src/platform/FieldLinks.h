@@ -24,6 +24,11 @@ public:
 
     // "en" followed by one or more ASCII digits, nothing else.
     static bool hasFieldName(const QString &linkName);
+
+    // A name safe to hand to a tool or write into a script or rule: 1-15
+    // characters (the kernel's limit) of ASCII letters, digits, "_", "." and
+    // "-", not starting with "-" or ".".
+    static bool isPlainName(const QString &linkName);
 };
 
 // Reads /sys/class/net (or a fake tree of the same shape in tests): a link

@@ -15,9 +15,21 @@ QString HostPaths::defaultRoot()
     return QStringLiteral(SONVALE_HOST_ROOT);
 }
 
-HostPaths::HostPaths(QString root)
-    : m_root(std::move(root))
+HostPaths::HostPaths(QString root, QString stateFolder)
+    : m_root(std::move(root)), m_stateFolder(std::move(stateFolder))
 {
+}
+
+QString HostPaths::systemFile(const QString &macPath) const
+{
+    if (macPath == QLatin1String("/var/db/dhcpd_leases"))
+        return m_stateFolder + QStringLiteral("/dhcpd_leases");
+    return macPath;
+}
+
+QString HostPaths::rescueSessionsFolder() const
+{
+    return m_stateFolder + QStringLiteral("/device-rescue");
 }
 
 QString HostPaths::resolveTool(const QString &macPath) const

@@ -16,6 +16,11 @@ namespace platform::ipv4 {
 // zeros are allowed and mean nothing ("010" is 10).
 std::optional<std::uint32_t> strictValue(QStringView text);
 
+// Device Rescue's reading: exactly four non-empty pieces of ASCII digits,
+// each 0-255 (the strict rule: "192.168.050.1" is 192.168.50.1, a space or a
+// sign refuses the text).
+inline std::optional<std::uint32_t> rescueValue(QStringView text) { return strictValue(text); }
+
 // A strict dotted quad written without leading zeros: what may be handed to
 // a tool (iproute2 reads "010" as octal, dnsmasq refuses it).
 bool isCanonical(QStringView text);

@@ -1,5 +1,6 @@
 #include "sites/SiteJson.h"
 
+#include "platform/ReferenceDate.h"
 #include "platform/Text.h"
 
 #include <charconv>
@@ -7,8 +8,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr qint64 referenceEpochMSecs = 978307200000; // 2001-01-01T00:00:00Z
 
 // ---- writing ----------------------------------------------------------------
 
@@ -846,16 +845,12 @@ bool SiteJson::decode(QByteArrayView json, SiteDevice &device, QString *reason)
 
 double SiteJson::referenceSeconds(const QDateTime &date)
 {
-    return double(date.toMSecsSinceEpoch() - referenceEpochMSecs) / 1000.0;
+    return platform::referenceDate::seconds(date);
 }
 
 std::optional<QDateTime> SiteJson::dateFromReferenceSeconds(double seconds)
 {
-    // About ±300,000 years: far beyond any real date, well inside QDateTime.
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e13)
-        return std::nullopt;
-    const qint64 msecs = qint64(std::llround(seconds * 1000.0)) + referenceEpochMSecs;
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    return platform::referenceDate::fromSeconds(seconds);
 }
 
 QString SiteJson::uuidText(const QUuid &uuid)

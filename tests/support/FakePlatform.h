@@ -25,6 +25,7 @@ public:
     struct Call {
         QString program;
         QStringList arguments;
+        int timeoutMs = 0;
     };
 
     void script(const QString &program, const QStringList &arguments, platform::ToolResult result)
@@ -45,7 +46,7 @@ public:
         std::shared_ptr<platform::ToolRunner> next;
         {
             std::lock_guard lock(m_mutex);
-            m_calls.append({program, arguments});
+            m_calls.append({program, arguments, timeoutMs});
             const auto it = m_script.constFind(key(program, arguments));
             if (it != m_script.constEnd() || !fallback)
                 return it != m_script.constEnd() ? *it : platform::ToolResult();
