@@ -1,0 +1,480 @@
+#include "FakePlatform.h"
+#include "MemoryUserDefaults.h"
+#include "NetLab.h"
+
+#include "discovery/SocketProbe.h"
+#include "discovery/VendorDatabase.h"
+#include "platform/HostPaths.h"
+#include "platform/TcpConnector.h"
+#include "platform/ToolRunner.h"
+#include "rescue/RescueCommandRunner.h"
+#include "rescue/RescueConfiguration.h"
+#include "rescue/RescueDHCPProposal.h"
+#include "rescue/RescueDHCPSession.h"
+#include "rescue/RescueFiles.h"
+#include "rescue/RescueLeaseReader.h"
+#include "rescue/RescueLeaseWatcher.h"
+#include "rescue/RescueScripts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Device Rescue's own start and stop scripts run for real, through the real
+// runners and the stand-ins, in the lab: en5 is the rescue link to a
+// "device" (busybox udhcpc and a web server), en0 the Wi-Fi link to a "net"
+// peer with a web server and no route back to the rescue subnet.
+class RescueLabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void rescueSharesAndStopRestoresEverything();
+    void tamperedRecordIsRefused();
+    void missingEthernetLinkAtStopFails();
+    void secondDhcpServerFailsTheStartAndRollsBack();
+    void filterThatCannotBeEnabledFailsTheStart();
+    void plantedSessionFolderFailsTheStart();
+
+private:
+    // Everything a rescue may change, to compare before and after.
+    struct HostState {
+        QString addresses;
+        QString routes;
+        QString forwarding;
+        QString ruleset;
+        QStringList processes;
+        bool operator==(const HostState &) const = default;
+    };
+    static HostState hostState();
+    static QString output(const QStringList &command)
+    {
+        QProcess process;
+        process.start(command.first(), command.mid(1));
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+    static bool runIn(const QString &ns, const QStringList &command, QString *out = nullptr)
+    {
+        QProcess process;
+        process.start(QStringLiteral("ip"), QStringList{"netns", "exec", ns} + command);
+        const bool done = process.waitForFinished(30000);
+        if (out)
+            *out = QString::fromUtf8(process.readAllStandardOutput());
+        return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+    static QString readText(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::optional<RescueDHCPProposal> proposal(bool sharing) const;
+    // Reads what a start reads, writes the configuration and runs the start
+    // script; the error of the script when it fails.
+    RescueFailure start(const RescueDHCPProposal &proposal, RescueFiles &files, NetworkSnapshot &previous,
+                        std::optional<int> &previousForwarding, QStringList &dns);
+    RescueDHCPSession sessionFor(const RescueDHCPProposal &proposal, const RescueFiles &files, const NetworkSnapshot &previous,
+                                 std::optional<int> previousForwarding, const QStringList &dns);
+    QString requestLease(); // "ip router dns" of the device's lease
+    bool startWebServer(const QString &ns, const QString &text, QProcess &process);
+    // The whole HTTP answer of a GET / from inside ns, or "" when none came.
+    static QString httpGet(const QString &ns, const QString &address, int seconds)
+    {
+        QProcess process;
+        process.start(QStringLiteral("ip"), {"netns", "exec", ns, "busybox", "nc", "-w", QString::number(seconds), address, "80"});
+        process.write("GET / HTTP/1.0\r\n\r\n");
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    QString sessions() const { return netlab::stateFolder() + QStringLiteral("/device-rescue"); }
+    QString leaseFile() const { return netlab::stateFolder() + QStringLiteral("/dhcpd_leases"); }
+
+    QString m_device;
+    QString m_net;
+    std::shared_ptr<fakes::FakeFieldLinks> m_links = std::make_shared<fakes::FakeFieldLinks>();
+    std::unique_ptr<RescueCommandRunner> m_runner;
+    fakes::MemoryUserDefaults m_defaults;
+    QTemporaryDir m_files;
+    QProcess m_deviceWeb;
+    QProcess m_netWeb;
+    netlab::DhcpServer m_otherServer;
+};
+
+RescueLabTest::HostState RescueLabTest::hostState()
+{
+    HostState state;
+    state.addresses = output({"ip", "-4", "addr"});
+    state.routes = output({"ip", "-4", "route", "show", "table", "all"});
+    state.forwarding = output({"sh", "-c", "grep . /proc/sys/net/ipv4/ip_forward /proc/sys/net/ipv4/conf/*/forwarding"});
+    state.ruleset = output({"nft", "list", "ruleset"});
+    const QString ownNamespace = QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net"));
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok || pid == getpid() || QFile::symLinkTarget(QStringLiteral("/proc/%1/ns/net").arg(pid)) != ownNamespace)
+            continue;
+        const QString stat = readText(QStringLiteral("/proc/%1/stat").arg(pid)).section(u')', -1).trimmed();
+        const QString command = readText(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace(QChar(0), u' ').trimmed();
+        if (!stat.startsWith(u'Z') && !command.isEmpty())
+            state.processes << command;
+    }
+    state.processes.sort();
+    return state;
+}
+
+void RescueLabTest::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    m_links->kinds.insert(QStringLiteral("en0"), platform::FieldLinks::Kind::wifi);
+    auto tools = std::make_shared<platform::ProcessToolRunner>(platform::HostPaths(QStringLiteral(SONVALE_HOST_ROOT)));
+    m_runner = std::make_unique<RescueCommandRunner>(tools, m_links);
+}
+
+void RescueLabTest::init()
+{
+    m_device = netlab::addPeer(QStringLiteral("device"));
+    m_net = netlab::addPeer(QStringLiteral("net"));
+    QVERIFY(!m_device.isEmpty() && !m_net.isEmpty());
+    QVERIFY(netlab::addLink(QStringLiteral("en5"), m_device, QStringLiteral("eth0")));
+    QVERIFY(netlab::addLink(QStringLiteral("en0"), m_net, QStringLiteral("eth0")));
+    // A device from a maker the registries know.
+    QVERIFY(netlab::ipIn(m_device, {"link", "set", "eth0", "address", "00:40:8c:12:34:56"}));
+    QVERIFY(netlab::writeServiceMap({{QStringLiteral("en0"), QStringLiteral("Wi-Fi"), QStringLiteral("Wi-Fi")},
+                                     {QStringLiteral("en5"), QStringLiteral("Ethernet"), QStringLiteral("Ethernet")}}));
+    QVERIFY(netlab::ipIn(m_net, {"addr", "add", "198.51.100.1/24", "dev", "eth0"}));
+    QVERIFY(netlab::ip({"addr", "add", "198.51.100.10/24", "dev", "en0"}));
+    QVERIFY(netlab::ip({"route", "add", "default", "via", "198.51.100.1", "dev", "en0"}));
+    const QString networksetup = QStringLiteral(SONVALE_HOST_ROOT "/usr/sbin/networksetup");
+    QCOMPARE(QProcess::execute(networksetup, {"-setmanual", "Ethernet", "192.0.2.9", "255.255.255.0", "0.0.0.0"}), 0);
+    QCOMPARE(QProcess::execute(networksetup, {"-setdnsservers", "Wi-Fi", "198.51.100.53"}), 0);
+    // One link forwards on its own: the stop must put exactly that back.
+    QFile flag(QStringLiteral("/proc/sys/net/ipv4/conf/en0/forwarding"));
+    QVERIFY(flag.open(QIODevice::WriteOnly) && flag.write("1\n") == 2);
+}
+
+void RescueLabTest::cleanup()
+{
+    m_otherServer.stop();
+    for (QProcess *web : {&m_deviceWeb, &m_netWeb}) {
+        web->kill();
+        web->waitForFinished();
+    }
+    netlab::resetMac();
+    QProcess::execute(QStringLiteral("nft"), {"flush", "ruleset"});
+    QFile forward(QStringLiteral("/proc/sys/net/ipv4/ip_forward"));
+    if (forward.open(QIODevice::WriteOnly))
+        forward.write("0\n");
+    m_defaults.remove(QStringLiteral("RescueDHCPSession"));
+}
+
+std::optional<RescueDHCPProposal> RescueLabTest::proposal(bool sharing) const
+{
+    std::optional<RescueSharingPlan> plan;
+    if (sharing)
+        plan = RescueSharingPlan{QStringLiteral("en0"), QStringLiteral("Lab Wi-Fi"), QStringLiteral("198.51.100.10"),
+                                 QStringLiteral("255.255.255.0")};
+    return rescueProposal(false, NetworkService{QStringLiteral("Ethernet"), QStringLiteral("Ethernet"), QStringLiteral("en5")},
+                          QStringLiteral("192.168.50.1"), QStringLiteral("255.255.255.0"), QStringLiteral("192.168.50.100"),
+                          QStringLiteral("192.168.50.150"), 1, plan, *m_links);
+}
+
+RescueFailure RescueLabTest::start(const RescueDHCPProposal &proposal, RescueFiles &files, NetworkSnapshot &previous,
+                                   std::optional<int> &previousForwarding, QStringList &dns)
+{
+    const RescueResult<int> forwarding = m_runner->currentForwarding();
+    if (!forwarding.ok())
+        return forwarding.error;
+    if (proposal.sharing) {
+        previousForwarding = *forwarding.value;
+        dns = m_runner->dnsServers(proposal.sharing->device);
+    }
+    const RescueResult<NetworkSnapshot> snapshot = m_runner->readSnapshot(proposal.service.name);
+    if (!snapshot.ok())
+        return snapshot.error;
+    previous = *snapshot.value;
+    files = RescueFiles::make(sessions());
+    return m_runner->runPrivileged(RescueScripts::startCommand(proposal, files, sessions(), rescueConfiguration(proposal, dns)));
+}
+
+RescueDHCPSession RescueLabTest::sessionFor(const RescueDHCPProposal &proposal, const RescueFiles &files,
+                                            const NetworkSnapshot &previous, std::optional<int> previousForwarding,
+                                            const QStringList &dns)
+{
+    RescueDHCPSession session;
+    session.service = proposal.service.name;
+    session.device = proposal.service.device;
+    session.serverAddress = proposal.serverAddress;
+    session.subnetMask = proposal.subnetMask;
+    session.rangeStart = proposal.rangeStart;
+    session.rangeEnd = proposal.rangeEnd;
+    session.previous = previous;
+    session.processID = RescueCommandRunner::readProcessID(files.pid).value.value_or(0);
+    session.configurationPath = files.configuration;
+    session.pidPath = files.pid;
+    session.startedAt = QDateTime::currentDateTimeUtc();
+    if (proposal.sharing)
+        session.sharing = RescueSharingSession{proposal.sharing->device, proposal.sharing->networkName, dns,
+                                               previousForwarding.value_or(0), files.pfToken};
+    session.leaseExpiriesAtStart = QMap<QString, QDateTime>{};
+    return session;
+}
+
+QString RescueLabTest::requestLease()
+{
+    const QString result = m_files.filePath(QStringLiteral("lease"));
+    QFile::remove(result);
+    const QString script = m_files.filePath(QStringLiteral("udhcpc.sh"));
+    QFile file(script);
+    if (!file.exists()) {
+        file.open(QIODevice::WriteOnly);
+        // The device takes its lease as a real one would: address and route.
+        file.write("#!/bin/sh\n[ \"$1\" = bound ] || exit 0\nip addr add \"$ip/24\" dev \"$interface\"\n"
+                   "[ -n \"$router\" ] && ip route add default via \"$router\"\necho \"$ip $router $dns\" > "
+                   + result.toUtf8() + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    runIn(m_device, {"busybox", "udhcpc", "-i", "eth0", "-n", "-q", "-f", "-t", "6", "-T", "1", "-s", script,
+                     "-x", "hostname:lab-camera"});
+    return readText(result).trimmed();
+}
+
+bool RescueLabTest::startWebServer(const QString &ns, const QString &text, QProcess &process)
+{
+    const QString folder = m_files.filePath(ns);
+    QDir().mkpath(folder);
+    QFile page(folder + QStringLiteral("/index.html"));
+    if (!page.open(QIODevice::WriteOnly) || page.write(text.toUtf8()) < 0)
+        return false;
+    page.close();
+    return netlab::runIn(ns, {"busybox", "httpd", "-f", "-p", "80", "-h", folder}, &process);
+}
+
+void RescueLabTest::rescueSharesAndStopRestoresEverything()
+{
+    if (!QFile::exists(QStringLiteral("/usr/share/ieee-data/oui.csv")))
+        QSKIP("ieee-data is not installed (scripts/install-deps installs it)");
+    QVERIFY(startWebServer(m_device, QStringLiteral("device page"), m_deviceWeb));
+    QVERIFY(startWebServer(m_net, QStringLiteral("internet page"), m_netWeb));
+    const HostState before = hostState();
+    const QVariant storedBefore = m_defaults.value(QStringLiteral("RescueDHCPSession"));
+
+    const auto rescue = proposal(true);
+    QVERIFY(rescue);
+    RescueFiles files;
+    NetworkSnapshot previous;
+    std::optional<int> previousForwarding;
+    QStringList dns;
+    const RescueFailure failure = start(*rescue, files, previous, previousForwarding, dns);
+    QVERIFY2(!failure, qPrintable(failure ? failure->message : QString()));
+    QCOMPARE(previous.mode, NetworkSnapshot::Mode::manual);
+    QCOMPARE(previousForwarding, std::optional<int>(0));
+    QVERIFY(dns.contains(QStringLiteral("198.51.100.53")));
+
+    const RescueDHCPSession session = sessionFor(*rescue, files, previous, previousForwarding, dns);
+    QVERIFY(session.processID > 1);
+    QVERIFY(m_runner->isExpectedProcess(session.processID, files.configuration, QStringLiteral("en5")));
+    QVERIFY(!m_runner->checkSession(session, sessions()));
+    m_defaults.setValue(QStringLiteral("RescueDHCPSession"), encodeSession(session));
+
+    // The session's files are root's, in a folder of their own.
+    struct stat folder {};
+    QCOMPARE(::lstat(QFile::encodeName(files.folder).constData(), &folder), 0);
+    QVERIFY(S_ISDIR(folder.st_mode) && folder.st_uid == 0 && (folder.st_mode & 0777) == 0755);
+    for (const QString &path : {files.configuration, files.pid, files.log, files.pfToken}) {
+        struct stat info {};
+        QVERIFY2(::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == 0
+                     && !(info.st_mode & 022),
+                 qPrintable(path));
+    }
+    QVERIFY(output({"ip", "-4", "addr", "show", "dev", "en5"}).contains(QStringLiteral("inet 192.168.50.1/24")));
+    QCOMPARE(readText(QStringLiteral("/proc/sys/net/ipv4/ip_forward")).trimmed(), QStringLiteral("1"));
+
+    // The device gets a lease from the pool with this machine as router and
+    // the Wi-Fi name servers.
+    const QString lease = requestLease();
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^192\\.168\\.50\\.(\\d+) 192\\.168\\.50\\.1 (.*)$")).match(lease);
+    QVERIFY2(match.hasMatch(), qPrintable(lease));
+    const int host = match.captured(1).toInt();
+    QVERIFY(host >= 100 && host <= 150);
+    QCOMPARE(match.captured(2).split(u' ', Qt::SkipEmptyParts), dns);
+    const QString deviceAddress = lease.section(u' ', 0, 0);
+
+    // Within one poll the watcher lists it with its MAC, port and maker.
+    auto vendors = std::make_shared<VendorDatabase>();
+    QFile oui(QStringLiteral("/usr/share/ieee-data/oui.csv"));
+    QVERIFY(oui.open(QIODevice::ReadOnly));
+    vendors->replace({{QString::fromUtf8(oui.readAll()), 6}});
+    auto reader = std::make_shared<RescueLeaseReader>(leaseFile(), std::make_shared<SocketProbe>(), vendors);
+    RescueLeaseWatcher watcher(reader);
+    QSignalSpy polled(&watcher, &RescueLeaseWatcher::leasesChanged);
+    watcher.watch(session);
+    QTRY_COMPARE_WITH_TIMEOUT(polled.size(), 1, 10000);
+    QCOMPARE(watcher.leases().size(), 1);
+    const RescueLease shown = watcher.leases().first();
+    QCOMPARE(shown.address, deviceAddress);
+    QCOMPARE(shown.macAddress, std::optional<QString>(QStringLiteral("00:40:8C:12:34:56")));
+    QCOMPARE(shown.hostname, std::optional<QString>(QStringLiteral("lab-camera")));
+    QCOMPARE(shown.manufacturer, std::optional<QString>(QStringLiteral("AXIS COMMUNICATIONS AB")));
+    QVERIFY(shown.probe);
+    QCOMPARE(shown.probe->openPorts, QList<quint16>{80});
+    QVERIFY(!shown.needsReconnect);
+    watcher.stop();
+
+    // The device reaches the net server through NAT (the net peer has no
+    // route back to the rescue subnet).
+    QVERIFY2(httpGet(m_device, QStringLiteral("198.51.100.1"), 5).endsWith(QStringLiteral("\r\n\r\ninternet page")),
+             qPrintable(httpGet(m_device, QStringLiteral("198.51.100.1"), 5)));
+    // A host on the Wi-Fi side routing through this machine cannot reach it.
+    QVERIFY(netlab::ipIn(m_net, {"route", "add", "192.168.50.0/24", "via", "198.51.100.10"}));
+    QCOMPARE(httpGet(m_net, deviceAddress, 2), QString());
+    QVERIFY(netlab::ipIn(m_net, {"route", "del", "192.168.50.0/24"}));
+
+    // Stop puts everything back.
+    const RescueFailure stopped = m_runner->stopAndRestore(session, sessions());
+    QVERIFY2(!stopped, qPrintable(stopped ? stopped->message : QString()));
+    m_defaults.remove(QStringLiteral("RescueDHCPSession"));
+    const HostState after = hostState();
+    QCOMPARE(after.addresses, before.addresses);
+    QCOMPARE(after.routes, before.routes);
+    QCOMPARE(after.forwarding, before.forwarding);
+    QCOMPARE(after.ruleset, before.ruleset);
+    QCOMPARE(after.processes, before.processes);
+    QCOMPARE(m_defaults.value(QStringLiteral("RescueDHCPSession")), storedBefore);
+    QVERIFY(!QFile::exists(files.configuration) && !QFile::exists(files.pid) && !QFile::exists(files.pfToken));
+    QVERIFY(QFile::exists(files.log));
+}
+
+void RescueLabTest::tamperedRecordIsRefused()
+{
+    // A stored record whose pid file points outside its session folder.
+    const QString target = m_files.filePath(QStringLiteral("precious"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("keep me\n") == 8);
+    file.close();
+    const HostState before = hostState();
+    const auto rescue = proposal(false);
+    QVERIFY(rescue);
+    RescueDHCPSession record = sessionFor(*rescue, RescueFiles::make(sessions()),
+                                          {QStringLiteral("Ethernet"), NetworkSnapshot::Mode::dhcp, {}, {}, {}, {}},
+                                          std::nullopt, {});
+    record.processID = 4321;
+    record.pidPath = target;
+
+    const RescueFailure failure = m_runner->stopAndRestore(record, sessions());
+    QVERIFY(failure);
+    QCOMPARE(failure->message, QStringLiteral("Device Rescue did not stop, and nothing was changed: the saved session "
+                                              "cannot be used (its files are not Device Rescue's own)."));
+    QCOMPARE(readText(target), QStringLiteral("keep me\n"));
+    QCOMPARE(hostState(), before);
+}
+
+void RescueLabTest::missingEthernetLinkAtStopFails()
+{
+    const auto rescue = proposal(false);
+    QVERIFY(rescue);
+    RescueFiles files;
+    NetworkSnapshot previous;
+    std::optional<int> previousForwarding;
+    QStringList dns;
+    const RescueFailure failure = start(*rescue, files, previous, previousForwarding, dns);
+    QVERIFY2(!failure, qPrintable(failure ? failure->message : QString()));
+    const RescueDHCPSession session = sessionFor(*rescue, files, previous, previousForwarding, dns);
+    m_defaults.setValue(QStringLiteral("RescueDHCPSession"), encodeSession(session));
+
+    // The adapter is pulled out.
+    QVERIFY(netlab::ip({"link", "del", "en5"}));
+    const RescueFailure stopped = m_runner->stopAndRestore(session, sessions());
+    QVERIFY(stopped);
+    QCOMPARE(stopped->message,
+             QStringLiteral("Device Rescue did not stop, and nothing was changed: the service “Ethernet” is not on en5 now."));
+    QCOMPARE(m_defaults.value(QStringLiteral("RescueDHCPSession")).toByteArray(), encodeSession(session));
+
+    // The stop script itself ends with its failing step's status and text,
+    // not with that of its last removal.
+    const RescueFailure script = m_runner->runPrivileged(RescueScripts::stopAndRestoreCommand(session));
+    QVERIFY(script);
+    QVERIFY2(script->message.contains(QStringLiteral("Ethernet is not a recognized network service.")), qPrintable(script->message));
+    QVERIFY(!QFile::exists(files.pid)); // every step ran
+}
+
+void RescueLabTest::secondDhcpServerFailsTheStartAndRollsBack()
+{
+    // The venue's own router answers on the cable.
+    QVERIFY(netlab::ipIn(m_device, {"addr", "add", "192.0.2.1/24", "dev", "eth0"}));
+    QVERIFY(m_otherServer.start(m_device, QStringLiteral("eth0"), QStringLiteral("192.0.2.50"), QStringLiteral("192.0.2.60"),
+                                QStringLiteral("192.0.2.1"), false));
+    QTest::qWait(300);
+    const HostState before = hostState();
+    const auto rescue = proposal(true);
+    QVERIFY(rescue);
+    RescueFiles files;
+    NetworkSnapshot previous;
+    std::optional<int> previousForwarding;
+    QStringList dns;
+    const RescueFailure failure = start(*rescue, files, previous, previousForwarding, dns);
+    QVERIFY(failure);
+    QVERIFY2(failure->message.startsWith(QStringLiteral("The DHCP server stopped as soon as it started: ")), qPrintable(failure->message));
+    QVERIFY2(failure->message.contains(QStringLiteral("another DHCP server (192.0.2.1) answers on en5")), qPrintable(failure->message));
+
+    const RescueFailure rollback = m_runner->restoreNetwork(previous, files, QStringLiteral("en5"), previousForwarding);
+    QVERIFY2(!rollback, qPrintable(rollback ? rollback->message : QString()));
+    QCOMPARE(hostState(), before);
+    QVERIFY(!QFile::exists(files.pid));
+}
+
+void RescueLabTest::filterThatCannotBeEnabledFailsTheStart()
+{
+    // Where the packet filter cannot keep its enable token, enabling fails
+    // and the token file stays empty: the start must fail, not run without NAT.
+    const QString key = QString::number(QFileInfo(QStringLiteral("/proc/self/ns/net")).symLinkTarget().section(u'[', 1).section(u']', 0, 0).toULongLong());
+    QVERIFY(QDir().mkpath(netlab::stateFolder() + QStringLiteral("/pf-%1.json").arg(key)));
+    const HostState before = hostState();
+    const auto rescue = proposal(true);
+    RescueFiles files;
+    NetworkSnapshot previous;
+    std::optional<int> previousForwarding;
+    QStringList dns;
+    const RescueFailure failure = start(*rescue, files, previous, previousForwarding, dns);
+    QVERIFY(failure);
+    QVERIFY2(failure->message.endsWith(QStringLiteral("The macOS firewall rules could not be loaded for internet sharing.")),
+             qPrintable(failure->message));
+    QVERIFY(!m_runner->restoreNetwork(previous, files, QStringLiteral("en5"), previousForwarding));
+    HostState after = hostState();
+    // Our table was created and is left empty by the rollback; nothing else differs.
+    QCOMPARE(after.addresses, before.addresses);
+    QCOMPARE(after.forwarding, before.forwarding);
+    QCOMPARE(after.processes, before.processes);
+    QVERIFY(!after.ruleset.contains(QStringLiteral("masquerade")));
+}
+
+void RescueLabTest::plantedSessionFolderFailsTheStart()
+{
+    const HostState before = hostState();
+    const auto rescue = proposal(false);
+    // Someone made the next session's folder beforehand: the start refuses
+    // it before anything changes.
+    const RescueFiles planted = RescueFiles::make(sessions());
+    QVERIFY(QDir().mkpath(planted.folder));
+    const RescueFailure failure = m_runner->runPrivileged(
+        RescueScripts::startCommand(*rescue, planted, sessions(), rescueConfiguration(*rescue, {})));
+    QVERIFY(failure);
+    QVERIFY2(failure->message.contains(QStringLiteral("File exists")), qPrintable(failure->message));
+    QCOMPARE(hostState(), before);
+    QVERIFY(!QFile::exists(planted.configuration));
+}
+
+SONVALE_NET_TEST_MAIN(RescueLabTest)
+#include "tst_rescue_lab.moc"
