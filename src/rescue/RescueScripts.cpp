@@ -110,7 +110,7 @@ QString RescueScripts::terminateCommand(const QString &processID)
     const QString p = processID;
     return QStringLiteral("/bin/kill %1 2>/dev/null; for i in 1 2 3 4 5 6; do /bin/kill -0 %1 2>/dev/null || break; "
                           "/bin/sleep 0.5; done; if /bin/kill -0 %1 2>/dev/null; then /bin/kill -9 %1; /bin/sleep 0.5; fi; "
-                          "if /bin/kill -0 %1 2>/dev/null; then echo 'The DHCP server could not be stopped.' >&2; k 1; fi")
+                          "if /bin/ps -p %1 -o stat= | /usr/bin/grep -qv '^Z'; then echo 'The DHCP server could not be stopped.' >&2; k 1; fi")
         .arg(p);
 }
 

@@ -50,7 +50,8 @@ public:
     // stop and rollback scripts, which define it).
     static QString unshareCommand(int previousForwarding, const QString &tokenPath);
     // TERM, up to six half-second waits, then KILL and half a second more;
-    // a process that still lives then is a failure. processID is a decimal
+    // a process that still runs then (not merely waiting to be reaped) is a
+    // failure. processID is a decimal
     // number, or "$p" in double quotes inside the rollback script.
     static QString terminateCommand(const QString &processID);
     // networksetup back to the snapshot's mode; empty for a snapshot that

@@ -423,7 +423,7 @@ void RescueTest::stopScript()
     const QString terminate = QStringLiteral(
         "/bin/kill 4321 2>/dev/null; for i in 1 2 3 4 5 6; do /bin/kill -0 4321 2>/dev/null || break; /bin/sleep 0.5; done; "
         "if /bin/kill -0 4321 2>/dev/null; then /bin/kill -9 4321; /bin/sleep 0.5; fi; "
-        "if /bin/kill -0 4321 2>/dev/null; then echo 'The DHCP server could not be stopped.' >&2; k 1; fi");
+        "if /bin/ps -p 4321 -o stat= | /usr/bin/grep -qv '^Z'; then echo 'The DHCP server could not be stopped.' >&2; k 1; fi");
     const QString unshare = QStringLiteral(
         "/sbin/pfctl -q -a 'com.apple/sonvale' -F all || k $?; "
         "if [ -s %1 ]; then /sbin/pfctl -q -X \"$(/bin/cat %1)\" || k $?; fi; /bin/rm -f %1 || k $?; "
