@@ -1,8 +1,11 @@
 #include "platform/FieldLinks.h"
+#include "platform/HostPaths.h"
 #include "platform/Ipv4.h"
+#include "platform/ReferenceDate.h"
 #include "platform/ProgramRunner.h"
 #include "platform/RouteTable.h"
 #include "platform/Text.h"
+#include "platform/ToolRunner.h"
 #include "platform/TrustedProgram.h"
 
 #include <QDir>
@@ -21,6 +24,8 @@ private slots:
     void ipv4Readings_data();
     void ipv4Readings();
     void ipv4Masks();
+    void systemFilesAndReferenceDates();
+    void toolRunnerDropsTerminalSizeAndMayWait();
     void fieldLinks_data();
     void fieldLinks();
     void routeTable();
@@ -103,6 +108,8 @@ void PlatformTest::ipv4Readings()
     QFETCH(bool, canonical);
     auto value = [](std::optional<std::uint32_t> v) { return v ? qint64(*v) : qint64(-1); };
     QCOMPARE(value(ipv4::strictValue(text)), strict);
+    // Device Rescue reads by the strict rule.
+    QCOMPARE(value(ipv4::rescueValue(text)), strict);
     QCOMPARE(value(ipv4::signedValue(text)), validation);
     QCOMPARE(value(ipv4::lenientValue(text)), lenient);
     QCOMPARE(qint64(ipv4::foldedValue(text)), folded);
@@ -111,6 +118,41 @@ void PlatformTest::ipv4Readings()
         QCOMPARE(ipv4::canonical(text).value_or(QString()), ipv4::text(std::uint32_t(strict)));
     else
         QVERIFY(!ipv4::canonical(text));
+}
+
+void PlatformTest::systemFilesAndReferenceDates()
+{
+    const platform::HostPaths paths(QStringLiteral("/opt/host"), QStringLiteral("/srv/state"));
+    QCOMPARE(paths.systemFile(QStringLiteral("/var/db/dhcpd_leases")), QStringLiteral("/srv/state/dhcpd_leases"));
+    QCOMPARE(paths.systemFile(QStringLiteral("/etc/pf.conf")), QStringLiteral("/etc/pf.conf"));
+    QCOMPARE(paths.rescueSessionsFolder(), QStringLiteral("/srv/state/device-rescue"));
+    QCOMPARE(platform::HostPaths().systemFile(QStringLiteral("/var/db/dhcpd_leases")),
+             QStringLiteral("/var/lib/corvane-host/dhcpd_leases"));
+
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(1721873091500, Qt::UTC);
+    QCOMPARE(platform::referenceDate::seconds(date), 743565891.5);
+    QCOMPARE(platform::referenceDate::fromSeconds(743565891.5), std::optional<QDateTime>(date));
+    QCOMPARE(platform::referenceDate::fromSeconds(std::nan("")), std::nullopt);
+    QCOMPARE(platform::referenceDate::fromSeconds(1e300), std::nullopt);
+}
+
+void PlatformTest::toolRunnerDropsTerminalSizeAndMayWait()
+{
+    // `ps -o command=` cuts its lines to COLUMNS: tools never inherit it.
+    qputenv("COLUMNS", "20");
+    qputenv("LINES", "5");
+    platform::ProcessToolRunner runner{platform::HostPaths(QString())};
+    const platform::ToolResult env = runner.run(QStringLiteral("/usr/bin/env"), {});
+    qunsetenv("COLUMNS");
+    qunsetenv("LINES");
+    QVERIFY(env.succeeded());
+    QVERIFY(!env.standardOutput.contains("COLUMNS=") && !env.standardOutput.contains("LINES="));
+    QVERIFY(env.standardOutput.contains("PATH="));
+
+    platform::RunOptions untimed;
+    untimed.timeoutMs = platform::RunOptions::noTimeout;
+    QVERIFY(platform::runProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("0.3")}, untimed).succeeded());
+    QVERIFY(runner.run(QStringLiteral("/bin/sleep"), {QStringLiteral("0.3")}, platform::RunOptions::noTimeout).succeeded());
 }
 
 void PlatformTest::ipv4Masks()
