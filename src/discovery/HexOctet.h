@@ -2,16 +2,17 @@
 
 #include <QStringView>
 
+#include <cstdint>
 #include <optional>
 
-// An octet as tools and people write it in a MAC address: one or more hex
-// digits (either case, leading zeros allowed) worth at most FF.
-inline std::optional<unsigned> hexOctet(QStringView piece)
+// A number written in hex digits only (either case, leading zeros allowed,
+// no sign or prefix) worth at most max.
+inline std::optional<std::uint32_t> hexNumber(QStringView text, std::uint32_t max)
 {
-    if (piece.isEmpty())
+    if (text.isEmpty())
         return std::nullopt;
-    unsigned value = 0;
-    for (const QChar c : piece) {
+    std::uint64_t value = 0;
+    for (const QChar c : text) {
         const char16_t u = c.unicode();
         unsigned digit;
         if (u >= '0' && u <= '9')
@@ -23,8 +24,18 @@ inline std::optional<unsigned> hexOctet(QStringView piece)
         else
             return std::nullopt;
         value = value * 16 + digit;
-        if (value > 0xFF)
+        if (value > max)
             return std::nullopt;
     }
-    return value;
+    return std::uint32_t(value);
+}
+
+// An octet as tools and people write it in a MAC address: one or more hex
+// digits (either case, leading zeros allowed) worth at most FF.
+inline std::optional<unsigned> hexOctet(QStringView piece)
+{
+    const std::optional<std::uint32_t> value = hexNumber(piece, 0xFF);
+    if (!value)
+        return std::nullopt;
+    return unsigned(*value);
 }

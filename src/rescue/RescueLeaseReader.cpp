@@ -1,5 +1,6 @@
 #include "rescue/RescueLeaseReader.h"
 
+#include "discovery/HexOctet.h"
 #include "platform/Ipv4.h"
 #include "platform/Text.h"
 
@@ -13,29 +14,6 @@
 #include <mutex>
 
 namespace {
-
-std::optional<std::uint32_t> hexValue(QStringView text, std::uint64_t limit)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        int digit;
-        if (u >= '0' && u <= '9')
-            digit = u - '0';
-        else if (u >= 'a' && u <= 'f')
-            digit = u - 'a' + 10;
-        else if (u >= 'A' && u <= 'F')
-            digit = u - 'A' + 10;
-        else
-            return std::nullopt;
-        value = value * 16 + std::uint64_t(digit);
-        if (value > limit)
-            return std::nullopt;
-    }
-    return std::uint32_t(value);
-}
 
 QStringList lines(const QString &text)
 {
@@ -80,7 +58,7 @@ std::optional<QString> RescueLeaseReader::normalisedMAC(const QString &text)
         return std::nullopt;
     QStringList octets;
     for (const QString &piece : pieces) {
-        const auto value = hexValue(piece, 0xff);
+        const auto value = hexOctet(piece);
         if (!value)
             return std::nullopt;
         octets << QStringLiteral("%1").arg(*value, 2, 16, QLatin1Char('0')).toUpper();
@@ -110,7 +88,7 @@ QList<RescueLeaseReader::Entry> RescueLeaseReader::parseLeases(const QString &te
         QStringView digits(lease);
         if (digits.startsWith(u'+'))
             digits = digits.sliced(1);
-        const auto seconds = hexValue(digits, 0xffffffffu);
+        const auto seconds = hexNumber(digits, 0xffffffffu);
         if (lease.isEmpty() || !seconds)
             continue;
         Entry entry;

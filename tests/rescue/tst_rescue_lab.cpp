@@ -79,12 +79,17 @@ private:
     }
 
     std::optional<RescueDHCPProposal> proposal(bool sharing) const;
-    // Reads what a start reads, writes the configuration and runs the start
-    // script; the error of the script when it fails.
-    RescueFailure start(const RescueDHCPProposal &proposal, RescueFiles &files, NetworkSnapshot &previous,
-                        std::optional<int> &previousForwarding, QStringList &dns);
-    RescueDHCPSession sessionFor(const RescueDHCPProposal &proposal, const RescueFiles &files, const NetworkSnapshot &previous,
-                                 std::optional<int> previousForwarding, const QStringList &dns);
+    // What a start read and made, and how its script ended.
+    struct Start {
+        RescueFiles files;
+        NetworkSnapshot previous;
+        std::optional<int> previousForwarding; // only when sharing
+        QStringList dns;
+        RescueFailure failure;
+    };
+    // Reads what a start reads, writes the configuration and runs the start script.
+    Start start(const RescueDHCPProposal &proposal);
+    static RescueDHCPSession sessionFor(const RescueDHCPProposal &proposal, const Start &started);
     QString requestLease(); // "ip router dns" of the device's lease
     bool startWebServer(const QString &ns, const QString &text, QProcess &process);
     // The whole HTTP answer of a GET / from inside ns, or "" when none came.
@@ -189,28 +194,33 @@ std::optional<RescueDHCPProposal> RescueLabTest::proposal(bool sharing) const
                           QStringLiteral("192.168.50.150"), 1, plan, *m_links);
 }
 
-RescueFailure RescueLabTest::start(const RescueDHCPProposal &proposal, RescueFiles &files, NetworkSnapshot &previous,
-                                   std::optional<int> &previousForwarding, QStringList &dns)
+RescueLabTest::Start RescueLabTest::start(const RescueDHCPProposal &proposal)
 {
+    Start started;
     const RescueResult<int> forwarding = m_runner->currentForwarding();
-    if (!forwarding.ok())
-        return forwarding.error;
+    if (!forwarding.ok()) {
+        started.failure = forwarding.error;
+        return started;
+    }
     if (proposal.sharing) {
-        previousForwarding = *forwarding.value;
-        dns = m_runner->dnsServers(proposal.sharing->device);
+        started.previousForwarding = *forwarding.value;
+        started.dns = m_runner->dnsServers(proposal.sharing->device);
     }
     const RescueResult<NetworkSnapshot> snapshot = m_runner->readSnapshot(proposal.service.name);
-    if (!snapshot.ok())
-        return snapshot.error;
-    previous = *snapshot.value;
-    files = RescueFiles::make(sessions());
-    return m_runner->runPrivileged(RescueScripts::startCommand(proposal, files, sessions(), rescueConfiguration(proposal, dns)));
+    if (!snapshot.ok()) {
+        started.failure = snapshot.error;
+        return started;
+    }
+    started.previous = *snapshot.value;
+    started.files = RescueFiles::make(sessions());
+    started.failure = m_runner->runPrivileged(
+        RescueScripts::startCommand(proposal, started.files, sessions(), rescueConfiguration(proposal, started.dns)));
+    return started;
 }
 
-RescueDHCPSession RescueLabTest::sessionFor(const RescueDHCPProposal &proposal, const RescueFiles &files,
-                                            const NetworkSnapshot &previous, std::optional<int> previousForwarding,
-                                            const QStringList &dns)
+RescueDHCPSession RescueLabTest::sessionFor(const RescueDHCPProposal &proposal, const Start &started)
 {
+    const RescueFiles &files = started.files;
     RescueDHCPSession session;
     session.service = proposal.service.name;
     session.device = proposal.service.device;
@@ -218,14 +228,14 @@ RescueDHCPSession RescueLabTest::sessionFor(const RescueDHCPProposal &proposal, 
     session.subnetMask = proposal.subnetMask;
     session.rangeStart = proposal.rangeStart;
     session.rangeEnd = proposal.rangeEnd;
-    session.previous = previous;
+    session.previous = started.previous;
     session.processID = RescueCommandRunner::readProcessID(files.pid).value.value_or(0);
     session.configurationPath = files.configuration;
     session.pidPath = files.pid;
     session.startedAt = QDateTime::currentDateTimeUtc();
     if (proposal.sharing)
-        session.sharing = RescueSharingSession{proposal.sharing->device, proposal.sharing->networkName, dns,
-                                               previousForwarding.value_or(0), files.pfToken};
+        session.sharing = RescueSharingSession{proposal.sharing->device, proposal.sharing->networkName, started.dns,
+                                               started.previousForwarding.value_or(0), files.pfToken};
     session.leaseExpiriesAtStart = QMap<QString, QDateTime>{};
     return session;
 }
@@ -272,17 +282,15 @@ void RescueLabTest::rescueSharesAndStopRestoresEverything()
 
     const auto rescue = proposal(true);
     QVERIFY(rescue);
-    RescueFiles files;
-    NetworkSnapshot previous;
-    std::optional<int> previousForwarding;
-    QStringList dns;
-    const RescueFailure failure = start(*rescue, files, previous, previousForwarding, dns);
-    QVERIFY2(!failure, qPrintable(failure ? failure->message : QString()));
-    QCOMPARE(previous.mode, NetworkSnapshot::Mode::manual);
-    QCOMPARE(previousForwarding, std::optional<int>(0));
+    const Start started = start(*rescue);
+    QVERIFY2(!started.failure, qPrintable(started.failure ? started.failure->message : QString()));
+    QCOMPARE(started.previous.mode, NetworkSnapshot::Mode::manual);
+    QCOMPARE(started.previousForwarding, std::optional<int>(0));
+    const QStringList &dns = started.dns;
     QVERIFY(dns.contains(QStringLiteral("198.51.100.53")));
+    const RescueFiles &files = started.files;
 
-    const RescueDHCPSession session = sessionFor(*rescue, files, previous, previousForwarding, dns);
+    const RescueDHCPSession session = sessionFor(*rescue, started);
     QVERIFY(session.processID > 1);
     QVERIFY(m_runner->isExpectedProcess(session.processID, files.configuration, QStringLiteral("en5")));
     QVERIFY(!m_runner->checkSession(session, sessions()));
@@ -367,9 +375,10 @@ void RescueLabTest::tamperedRecordIsRefused()
     const HostState before = hostState();
     const auto rescue = proposal(false);
     QVERIFY(rescue);
-    RescueDHCPSession record = sessionFor(*rescue, RescueFiles::make(sessions()),
-                                          {QStringLiteral("Ethernet"), NetworkSnapshot::Mode::dhcp, {}, {}, {}, {}},
-                                          std::nullopt, {});
+    Start made;
+    made.files = RescueFiles::make(sessions());
+    made.previous = {QStringLiteral("Ethernet"), NetworkSnapshot::Mode::dhcp, {}, {}, {}, {}};
+    RescueDHCPSession record = sessionFor(*rescue, made);
     record.processID = 4321;
     record.pidPath = target;
 
@@ -385,13 +394,9 @@ void RescueLabTest::missingEthernetLinkAtStopFails()
 {
     const auto rescue = proposal(false);
     QVERIFY(rescue);
-    RescueFiles files;
-    NetworkSnapshot previous;
-    std::optional<int> previousForwarding;
-    QStringList dns;
-    const RescueFailure failure = start(*rescue, files, previous, previousForwarding, dns);
-    QVERIFY2(!failure, qPrintable(failure ? failure->message : QString()));
-    const RescueDHCPSession session = sessionFor(*rescue, files, previous, previousForwarding, dns);
+    const Start started = start(*rescue);
+    QVERIFY2(!started.failure, qPrintable(started.failure ? started.failure->message : QString()));
+    const RescueDHCPSession session = sessionFor(*rescue, started);
     m_defaults.setValue(QStringLiteral("RescueDHCPSession"), encodeSession(session));
 
     // The adapter is pulled out.
@@ -407,7 +412,7 @@ void RescueLabTest::missingEthernetLinkAtStopFails()
     const RescueFailure script = m_runner->runPrivileged(RescueScripts::stopAndRestoreCommand(session));
     QVERIFY(script);
     QVERIFY2(script->message.contains(QStringLiteral("Ethernet is not a recognized network service.")), qPrintable(script->message));
-    QVERIFY(!QFile::exists(files.pid)); // every step ran
+    QVERIFY(!QFile::exists(started.files.pid)); // every step ran
 }
 
 void RescueLabTest::secondDhcpServerFailsTheStartAndRollsBack()
@@ -420,19 +425,17 @@ void RescueLabTest::secondDhcpServerFailsTheStartAndRollsBack()
     const HostState before = hostState();
     const auto rescue = proposal(true);
     QVERIFY(rescue);
-    RescueFiles files;
-    NetworkSnapshot previous;
-    std::optional<int> previousForwarding;
-    QStringList dns;
-    const RescueFailure failure = start(*rescue, files, previous, previousForwarding, dns);
-    QVERIFY(failure);
-    QVERIFY2(failure->message.startsWith(QStringLiteral("The DHCP server stopped as soon as it started: ")), qPrintable(failure->message));
-    QVERIFY2(failure->message.contains(QStringLiteral("another DHCP server (192.0.2.1) answers on en5")), qPrintable(failure->message));
+    const Start started = start(*rescue);
+    QVERIFY(started.failure);
+    const QString message = started.failure->message;
+    QVERIFY2(message.startsWith(QStringLiteral("The DHCP server stopped as soon as it started: ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("another DHCP server (192.0.2.1) answers on en5")), qPrintable(message));
 
-    const RescueFailure rollback = m_runner->restoreNetwork(previous, files, QStringLiteral("en5"), previousForwarding);
+    const RescueFailure rollback =
+        m_runner->restoreNetwork(started.previous, started.files, QStringLiteral("en5"), started.previousForwarding);
     QVERIFY2(!rollback, qPrintable(rollback ? rollback->message : QString()));
     QCOMPARE(hostState(), before);
-    QVERIFY(!QFile::exists(files.pid));
+    QVERIFY(!QFile::exists(started.files.pid));
 }
 
 void RescueLabTest::filterThatCannotBeEnabledFailsTheStart()
@@ -443,15 +446,11 @@ void RescueLabTest::filterThatCannotBeEnabledFailsTheStart()
     QVERIFY(QDir().mkpath(netlab::stateFolder() + QStringLiteral("/pf-%1.json").arg(key)));
     const HostState before = hostState();
     const auto rescue = proposal(true);
-    RescueFiles files;
-    NetworkSnapshot previous;
-    std::optional<int> previousForwarding;
-    QStringList dns;
-    const RescueFailure failure = start(*rescue, files, previous, previousForwarding, dns);
-    QVERIFY(failure);
-    QVERIFY2(failure->message.endsWith(QStringLiteral("The macOS firewall rules could not be loaded for internet sharing.")),
-             qPrintable(failure->message));
-    QVERIFY(!m_runner->restoreNetwork(previous, files, QStringLiteral("en5"), previousForwarding));
+    const Start started = start(*rescue);
+    QVERIFY(started.failure);
+    QVERIFY2(started.failure->message.endsWith(QStringLiteral("The macOS firewall rules could not be loaded for internet sharing.")),
+             qPrintable(started.failure->message));
+    QVERIFY(!m_runner->restoreNetwork(started.previous, started.files, QStringLiteral("en5"), started.previousForwarding));
     HostState after = hostState();
     // Our table was created and is left empty by the rollback; nothing else differs.
     QCOMPARE(after.addresses, before.addresses);
