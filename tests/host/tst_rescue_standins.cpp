@@ -14,6 +14,20 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+
+namespace {
+
+// "net:[4026532440]" for a process ("self" or a pid), "" when unreadable.
+QString networkNamespace(const QString &process)
+{
+    char target[64];
+    const QByteArray path = QStringLiteral("/proc/%1/ns/net").arg(process).toLatin1();
+    const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
+    return length > 0 ? QString::fromLatin1(target, int(length)) : QString();
+}
+
+} // namespace
+
 // The Device Rescue stand-ins run for real in the lab: every argument list
 // the system passes and a table of ones it must refuse, checked from outside
 // with ip, nft, /proc and a DHCP client on the far end of the link.
@@ -115,14 +129,16 @@ private:
     {
         return readText(QStringLiteral("/proc/sys/net/ipv4/conf/%1/forwarding").arg(link)).trimmed();
     }
-    // Pids of the processes in this namespace whose command line holds all words.
+    // Pids of the processes in this network namespace (other labs may run at
+    // the same time) whose command line holds all words.
     static QList<qint64> processes(const QStringList &words)
     {
         QList<qint64> found;
+        const QString ownNamespace = networkNamespace(QStringLiteral("self"));
         for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             bool ok = false;
             const qint64 pid = entry.toLongLong(&ok);
-            if (!ok)
+            if (!ok || networkNamespace(QString::number(pid)) != ownNamespace)
                 continue;
             const QString line = readText(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace(QChar(0), u' ');
             const QString state = readText(QStringLiteral("/proc/%1/stat").arg(pid)).section(u')', -1).trimmed();

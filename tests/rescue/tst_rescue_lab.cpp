@@ -27,6 +27,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+
+namespace {
+
+// "net:[4026532440]" for a process ("self" or a pid), "" when unreadable.
+QString networkNamespace(const QString &process)
+{
+    char target[64];
+    const QByteArray path = QStringLiteral("/proc/%1/ns/net").arg(process).toLatin1();
+    const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
+    return length > 0 ? QString::fromLatin1(target, int(length)) : QString();
+}
+
+} // namespace
+
 // Device Rescue's own start and stop scripts run for real, through the real
 // runners and the stand-ins, in the lab: en5 is the rescue link to a
 // "device" (busybox udhcpc and a web server), en0 the Wi-Fi link to a "net"
@@ -123,11 +137,11 @@ RescueLabTest::HostState RescueLabTest::hostState()
     state.routes = output({"ip", "-4", "route", "show", "table", "all"});
     state.forwarding = output({"sh", "-c", "grep . /proc/sys/net/ipv4/ip_forward /proc/sys/net/ipv4/conf/*/forwarding"});
     state.ruleset = output({"nft", "list", "ruleset"});
-    const QString ownNamespace = QFile::symLinkTarget(QStringLiteral("/proc/self/ns/net"));
+    const QString ownNamespace = networkNamespace(QStringLiteral("self"));
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
         const qint64 pid = entry.toLongLong(&ok);
-        if (!ok || pid == getpid() || QFile::symLinkTarget(QStringLiteral("/proc/%1/ns/net").arg(pid)) != ownNamespace)
+        if (!ok || pid == getpid() || networkNamespace(QString::number(pid)) != ownNamespace)
             continue;
         const QString stat = readText(QStringLiteral("/proc/%1/stat").arg(pid)).section(u')', -1).trimmed();
         const QString command = readText(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace(QChar(0), u' ').trimmed();
@@ -307,6 +321,10 @@ void RescueLabTest::rescueSharesAndStopRestoresEverything()
                  qPrintable(path));
     }
     QVERIFY(output({"ip", "-4", "addr", "show", "dev", "en5"}).contains(QStringLiteral("inet 192.168.50.1/24")));
+    const QString running = hostState().processes.join(u'\n');
+    QVERIFY2(running.contains(QStringLiteral("/usr/libexec/bootpd -D -d -f ") + files.configuration + QStringLiteral(" -i en5"))
+                 && running.contains(QStringLiteral("dnsmasq --keep-in-foreground")),
+             qPrintable(running));
     QCOMPARE(readText(QStringLiteral("/proc/sys/net/ipv4/ip_forward")).trimmed(), QStringLiteral("1"));
 
     // The device gets a lease from the pool with this machine as router and
