@@ -148,9 +148,12 @@ void SpreadsheetImportSession::importNewNetworks()
     // The store announces its change, which marks the added networks as existing.
     const SiteStore::ImportResult result = m_store->importSpreadsheetNetworks(networks);
     m_resultMessage = QStringLiteral("Added ") + QString::number(result.count) + QStringLiteral(" networks to Sites.");
-    if (result.outcome == SiteStore::Outcome::persistFailed)
-        m_errorMessage = QStringLiteral("The added networks could not be saved on this Mac; they are kept until "
-                                        "Sonvale quits.");
+    // A failed write is said, under the lines of files that failed to read.
+    if (result.outcome == SiteStore::Outcome::persistFailed) {
+        const QString failed = QStringLiteral("The added networks could not be saved on this Mac; they are kept until "
+                                              "Sonvale quits.");
+        m_errorMessage = m_errorMessage ? *m_errorMessage + QLatin1Char('\n') + failed : failed;
+    }
     emit messagesChanged();
 }
 

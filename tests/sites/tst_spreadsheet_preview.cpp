@@ -495,15 +495,18 @@ void TestSpreadsheetPreview::sessionReportsAFailedSave()
     auto store = newStore();
     QTemporaryDir dir;
     const QString path = writeCsv(dir, QStringLiteral("Plan.csv"), "Site,Subnet\nHall,10.0.0.0/24\n");
+    const QString blank = writeCsv(dir, QStringLiteral("Blank.csv"), "\n");
     SpreadsheetImportSession session(store.get(), std::make_shared<SpreadsheetReader>());
-    session.readFiles({path});
+    session.readFiles({path, blank});
     QTRY_VERIFY(!session.isReading());
     m_defaults->failWrites = true;
     session.importNewNetworks();
     QCOMPARE(session.resultMessage(), std::optional<QString>(QStringLiteral("Added 1 networks to Sites.")));
+    // Added in memory, but said not to be saved; the read failure stays.
+    QCOMPARE(store->sites().size(), 1);
     QCOMPARE(session.errorMessage(),
-             std::optional<QString>(QStringLiteral("The added networks could not be saved on this Mac; they are kept "
-                                                   "until Sonvale quits.")));
+             std::optional<QString>(QStringLiteral("Blank.csv is empty.\nThe added networks could not be saved on this "
+                                                   "Mac; they are kept until Sonvale quits.")));
 }
 
 void TestSpreadsheetPreview::models()
