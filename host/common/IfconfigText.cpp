@@ -54,13 +54,20 @@ QString mediaText(const Link &link)
 {
     if (link.wireless)
         return QStringLiteral("autoselect");
+    // The Mac's media names. sysfs gives only the speed, so the faster
+    // links take the name of their direct-attach copper kind.
     QString type;
     switch (link.speedMbps) {
     case 10: type = QStringLiteral("10baseT/UTP"); break;
     case 100: type = QStringLiteral("100baseTX"); break;
     case 1000: type = QStringLiteral("1000baseT"); break;
     case 2500: type = QStringLiteral("2500Base-T"); break;
+    case 5000: type = QStringLiteral("5000Base-T"); break;
     case 10000: type = QStringLiteral("10Gbase-T"); break;
+    case 25000: type = QStringLiteral("25GBase-CR"); break;
+    case 40000: type = QStringLiteral("40Gbase-CR4"); break;
+    case 50000: type = QStringLiteral("50GBase-CR2"); break;
+    case 100000: type = QStringLiteral("100GBase-CR4"); break;
     default: break;
     }
     if (type.isEmpty() || !link.hasCarrier())

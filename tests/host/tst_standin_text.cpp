@@ -133,7 +133,13 @@ void StandInTextTest::media_data()
     QTest::newRow("100") << 100 << 1 << true << false << "autoselect (100baseTX <full-duplex>)";
     QTest::newRow("1000") << 1000 << 1 << true << false << "autoselect (1000baseT <full-duplex>)";
     QTest::newRow("2500") << 2500 << 1 << true << false << "autoselect (2500Base-T <full-duplex>)";
+    QTest::newRow("5000") << 5000 << 1 << true << false << "autoselect (5000Base-T <full-duplex>)";
     QTest::newRow("10000") << 10000 << 1 << true << false << "autoselect (10Gbase-T <full-duplex>)";
+    QTest::newRow("25000") << 25000 << 1 << true << false << "autoselect (25GBase-CR <full-duplex>)";
+    QTest::newRow("40000") << 40000 << 1 << true << false << "autoselect (40Gbase-CR4 <full-duplex>)";
+    QTest::newRow("50000") << 50000 << 1 << true << false << "autoselect (50GBase-CR2 <full-duplex>)";
+    QTest::newRow("100000") << 100000 << 1 << true << false << "autoselect (100GBase-CR4 <full-duplex>)";
+    QTest::newRow("20000, no Mac name") << 20000 << 1 << true << false << "autoselect (none)";
     QTest::newRow("duplex unknown") << 1000 << -1 << true << false << "autoselect (1000baseT)";
     QTest::newRow("speed unknown") << -1 << 1 << true << false << "autoselect (none)";
     QTest::newRow("no carrier") << 1000 << 1 << false << false << "autoselect (none)";
