@@ -8,7 +8,6 @@
 namespace {
 
 using platform::text::decodeUtf8;
-using platform::text::isLineBreak;
 using platform::text::trimBlanksAndTabs;
 
 } // namespace
@@ -20,16 +19,7 @@ NetworkSetupReader::NetworkSetupReader(std::shared_ptr<platform::ToolRunner> run
 
 QStringList NetworkSetupReader::splitLines(const QString &text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isLineBreak(text[i])) {
-            lines.append(text.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    lines.append(text.mid(start));
-    return lines;
+    return platform::text::splitLines(text);
 }
 
 ReadResult<QString> NetworkSetupReader::runReadOnly(const QStringList &arguments) const

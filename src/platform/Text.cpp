@@ -55,6 +55,20 @@ bool containsLineBreak(QStringView text)
     return false;
 }
 
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isLineBreak(text[i])) {
+            lines.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
 QString trimBlanksAndTabs(const QString &text)
 {
     qsizetype start = 0;

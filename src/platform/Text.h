@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -24,6 +25,10 @@ int hexDigitValue(char16_t c);
 // Every character that ends a line: LF, VT, FF, CR, NEL, LS and PS.
 bool isLineBreak(QChar c);
 bool containsLineBreak(QStringView text);
+
+// The lines of a text, split at every line break (see isLineBreak); they
+// keep their blanks, and empty lines are kept.
+QStringList splitLines(const QString &text);
 
 // Without blanks and tabs at either end (other white space is kept).
 QString trimBlanksAndTabs(const QString &text);

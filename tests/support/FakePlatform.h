@@ -5,6 +5,7 @@
 #include "platform/DynamicStore.h"
 #include "platform/FieldLinks.h"
 #include "platform/InterfaceAddresses.h"
+#include "platform/LinkCounters.h"
 #include "platform/SystemInfo.h"
 #include "platform/ToolRunner.h"
 #include "platform/WifiInfo.h"
@@ -90,6 +91,18 @@ class FakeInterfaceAddresses final : public platform::InterfaceAddressSource {
 public:
     QList<platform::InterfaceAddressEntry> entries() const override { return list; }
     QList<platform::InterfaceAddressEntry> list;
+};
+
+// Link counters by link name; a link not listed has no link-level entry.
+class FakeLinkCounters final : public platform::LinkCounterSource {
+public:
+    std::optional<platform::LinkErrorCounters> counters(const QString &linkName) const override
+    {
+        if (!values.contains(linkName))
+            return std::nullopt;
+        return values.value(linkName);
+    }
+    QHash<QString, platform::LinkErrorCounters> values;
 };
 
 class FakeDynamicStore final : public platform::DynamicStore {
