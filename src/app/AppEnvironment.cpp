@@ -9,6 +9,7 @@ AppEnvironment AppEnvironment::forThisMachine()
     environment.tools = std::make_shared<platform::ProcessToolRunner>(environment.hostPaths);
     environment.streamingTools = platform::ProcessStreamingTool::factory(environment.hostPaths);
     environment.interfaceAddresses = platform::defaultInterfaceAddresses();
+    environment.linkCounters = platform::defaultLinkCounters();
     environment.monitorReaders
         = NetworkReaders(environment.tools, environment.interfaceAddresses, platform::defaultDynamicStore(),
                          std::make_shared<platform::IwWifiInfo>(environment.tools), environment.links);

@@ -7,6 +7,7 @@
 #include "platform/FilePanel.h"
 #include "platform/HostPaths.h"
 #include "platform/InterfaceAddresses.h"
+#include "platform/LinkCounters.h"
 #include "platform/MulticastDns.h"
 #include "platform/ReverseNames.h"
 #include "platform/StreamingTool.h"
@@ -28,6 +29,7 @@ struct AppEnvironment {
     std::shared_ptr<platform::ToolRunner> tools;
     // Ping and trace route: tools whose output arrives while they run.
     platform::StreamingToolFactory streamingTools;
+    std::shared_ptr<platform::LinkCounterSource> linkCounters;
     std::shared_ptr<authorization::Authorization> authorization;
     std::shared_ptr<platform::UrlOpener> urlOpener;
     std::shared_ptr<platform::SystemInfo> systemInfo;

@@ -92,9 +92,9 @@ QLineEdit { background: %3; border: 1px solid %4; border-radius: 6px; padding: 4
 QLabel[tone="muted"] { color: %5; }
 QLabel[tone="green"] { color: %7; }
 QLabel[tone="orange"] { color: %8; }
-QLabel[tone="red"] { color: rgb(255, 69, 58); }
 QDialog#spreadsheetImportSheet { background: %3; }
 QFrame#divider { background: %4; border: none; }
+QFrame[note="info"] { background: rgba(13, 122, 250, 20); border-radius: 8px; }
 QCheckBox { spacing: 8px; }
 QScrollBar:vertical { background: transparent; width: 10px; }
 QScrollBar::handle:vertical { background: rgba(255, 255, 255, 60); border-radius: 4px; min-height: 24px; }

@@ -12,7 +12,9 @@
 #include "network-config/NetworkConfigurator.h"
 #include "network-config/views/IPSetupView.h"
 #include "sites/SiteStore.h"
+#include "tools/CableCheckService.h"
 #include "tools/PingService.h"
+#include "tools/views/CableCheckView.h"
 #include "tools/views/PingToolView.h"
 
 #include <QHBoxLayout>
@@ -42,6 +44,8 @@ ContentView::ContentView(AppEnvironment environment, QWidget *parent)
     // (The manufacturer database manager and the Device Rescue service come
     // here once they are built.)
     m_pingService = new PingService(m_environment.streamingTools, {}, this);
+    m_cableCheck = new CableCheckService(m_environment.tools, m_environment.links, m_environment.linkCounters, {},
+                                         this);
 
     const QVariant stored = m_environment.defaults->value(acceptedTermsKey);
     m_acceptedTermsVersion = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
@@ -90,6 +94,8 @@ QWidget *ContentView::buildWorkspace(AppSection section)
         return new IPSetupView(m_configurator, m_monitor, m_siteStore);
     case AppSection::deviceMonitor:
         return new PingToolView(m_pingService, m_monitor, m_environment.clipboard);
+    case AppSection::cableAndLink:
+        return new CableCheckView(m_cableCheck, m_monitor, m_environment.defaults);
     default:
         break;
     }

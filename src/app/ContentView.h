@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CableCheckService;
 class NetworkConfigurator;
 class NetworkMonitor;
 class NetworkScanner;
@@ -39,6 +40,7 @@ public:
     NetworkConfigurator *configurator() const { return m_configurator; }
     SiteStore *siteStore() const { return m_siteStore; }
     PingService *pingService() const { return m_pingService; }
+    CableCheckService *cableCheck() const { return m_cableCheck; }
     Sidebar *sidebar() const { return m_sidebar; }
     QWidget *workspace() const { return m_workspace; }
 
@@ -65,6 +67,7 @@ private:
     NetworkConfigurator *m_configurator = nullptr;
     SiteStore *m_siteStore = nullptr;
     PingService *m_pingService = nullptr;
+    CableCheckService *m_cableCheck = nullptr;
     QString m_acceptedTermsVersion;
     AppSection m_selection = AppSection::overview;
 

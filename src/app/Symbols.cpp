@@ -43,6 +43,9 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("list.bullet.rectangle"), 0xe0ee},           // list_alt
         {QStringLiteral("point.topleft.down.curvedto.point.bottomright.up"), 0xeacd}, // route
         {QStringLiteral("stop.fill"), 0xe047},                       // stop
+        {QStringLiteral("exclamationmark.circle"), 0xe001},          // error_outline
+        {QStringLiteral("speedometer"), 0xe9e4},                     // speed
+        {QStringLiteral("arrow.left.arrow.right"), 0xe8d4},          // swap_horiz
         {QStringLiteral("magnifyingglass"), 0xe8b6},                 // search
         {QStringLiteral("doc.badge.plus"), 0xe89c},                  // note_add
         {QStringLiteral("tablecells"), 0xe265},                      // table_chart

@@ -7,6 +7,7 @@
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
 #include "app/PageHeader.h"
+#include "app/StatusCard.h"
 #include "app/TermsAgreementSheet.h"
 #include "app/FormField.h"
 #include "app/IconLabel.h"
@@ -19,6 +20,7 @@
 #include "network-config/views/StaticIPReview.h"
 #include "sites/SiteStore.h"
 #include "sites/views/SaveToSiteSheet.h"
+#include "tools/CableCheckService.h"
 
 #include "FakeAppEnvironment.h"
 
@@ -61,6 +63,7 @@ void fillSample(fakes::FakeApp &app, bool termsAccepted)
          {"192.0.2.53"}},
         {"Wi-Fi", "Wi-Fi", "en0", "DHCP Configuration", "198.51.100.7", "255.255.255.0", "198.51.100.1", {}},
     };
+    state.setLink("en5", "autoselect (1000baseT <full-duplex>)", "active");
     if (termsAccepted)
         app.defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
 }
@@ -115,6 +118,7 @@ class ScreenshotTest : public QObject {
     Q_OBJECT
 private slots:
     void everySection();
+    void cableAndLinkStates();
     void termsSheets();
     void pingAndTrace();
     void ipConfiguration();
@@ -141,6 +145,49 @@ void ScreenshotTest::everySection()
         QVERIFY(!isBlank(image, page->geometry().translated(page->mapTo(&window, QPoint()) - page->pos())));
         const QString path = outputFolder() + QLatin1Char('/') + fileName(AppSections::title(section)) + ".png";
         QVERIFY2(image.save(path), qPrintable(path));
+    }
+}
+
+void ScreenshotTest::cableAndLinkStates()
+{
+    // Healthy, with every kind of advice, and with nothing to choose.
+    struct State {
+        QString file;
+        QString media;
+        bool withEthernet;
+        QString verdict; // empty: no result shown
+    };
+    const QList<State> states = {
+        {"cable-and-link-healthy", "autoselect (1000baseT <full-duplex>)", true, "Link looks healthy"},
+        {"cable-and-link-warnings", "autoselect (100baseTX <half-duplex>)", true, "Check recommended"},
+        {"cable-and-link-nothing-chosen", QString(), false, QString()},
+    };
+    for (const State &state : states) {
+        fakes::FakeApp app;
+        app.defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
+        app.machine.setHardwarePorts("Hardware Port: Ethernet\nDevice: en5\n\nHardware Port: Wi-Fi\nDevice: en0\n");
+        app.machine.addInterface("en0", "198.51.100.7");
+        if (state.withEthernet) {
+            app.machine.addInterface("en5", "192.0.2.24");
+            app.machine.setLink("en5", state.media, "active");
+        }
+        MainWindow window(app.environment());
+        window.resize(1180, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.contentView()->navigate(AppSection::cableAndLink);
+        QApplication::processEvents();
+        if (state.file.endsWith("warnings")) {
+            app.machine.counters->values.insert("en5", {3, 1, 2});
+            window.contentView()->cableCheck()->check("en5");
+        }
+        QApplication::processEvents();
+        // Wrapped texts settle over a few layout passes.
+        QTest::qWait(50);
+        const auto *verdict = window.findChild<StatusCard *>("verdictCard");
+        QCOMPARE(verdict->isVisible() ? verdict->title() : QString(), state.verdict);
+        const QString path = outputFolder() + QLatin1Char('/') + state.file + ".png";
+        QVERIFY2(window.grab().save(path), qPrintable(path));
     }
 }
 

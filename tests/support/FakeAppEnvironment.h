@@ -39,6 +39,7 @@ struct FakeApp {
         env.links = machine.links;
         env.monitorReaders = machine.readers();
         env.tools = machine.tools;
+        env.linkCounters = machine.counters;
         env.authorization = authorization;
         env.urlOpener = urlOpener;
         env.systemInfo = systemInfo;

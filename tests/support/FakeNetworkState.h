@@ -30,6 +30,7 @@ struct FakeNetworkState {
     std::shared_ptr<FakeDynamicStore> store = std::make_shared<FakeDynamicStore>();
     std::shared_ptr<FakeWifiInfo> wifi = std::make_shared<FakeWifiInfo>();
     std::shared_ptr<FakeFieldLinks> links = std::make_shared<FakeFieldLinks>();
+    std::shared_ptr<FakeLinkCounters> counters = std::make_shared<FakeLinkCounters>();
 
     NetworkReaders readers() const { return NetworkReaders(tools, addresses, store, wifi, links); }
 
@@ -43,6 +44,15 @@ struct FakeNetworkState {
         if (!router.isEmpty())
             global.insert(QStringLiteral("Router"), router);
         store->values.insert(QStringLiteral("State:/Network/Global/IPv4"), global);
+    }
+    // What "/sbin/ifconfig <name>" prints for a wired link.
+    void setLink(const QString &name, const QString &media, const QString &status)
+    {
+        tools->scriptOutput(QStringLiteral("/sbin/ifconfig"), {name},
+                            (name + QStringLiteral(": flags=8863<UP,BROADCAST,SMART,RUNNING,SIMPLEX,MULTICAST> mtu "
+                                                   "1500\n\tmedia: ")
+                             + media + QStringLiteral("\n\tstatus: ") + status + QLatin1Char('\n'))
+                                .toUtf8());
     }
     void setHardwarePorts(const QByteArray &listing)
     {

@@ -1,0 +1,476 @@
+#include "tools/views/CableCheckView.h"
+
+#include "app/AppTheme.h"
+#include "app/PageHeader.h"
+#include "app/StatusCard.h"
+#include "app/SymbolLabel.h"
+#include "live-state/NetworkMonitor.h"
+#include "tools/CableCheckService.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString absent = QStringLiteral("—");
+
+QLabel *plainLabel(const QString &text, QWidget *parent, const char *tone = nullptr)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (tone)
+        label->setProperty("tone", QLatin1String(tone));
+    return label;
+}
+
+// Time of day with seconds in the locale's standard style, without date or zone.
+QString timeOfDay(const QDateTime &time)
+{
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    const QLocale locale;
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.replace(zone, QStringLiteral(" "));
+    return locale.toString(time.time(), format.trimmed());
+}
+
+QString pickerEntry(const QString &name, const QString &address)
+{
+    return QStringLiteral("Ethernet · ") + name + QStringLiteral(" · ") + address;
+}
+
+} // namespace
+
+CableCheckView::CableCheckView(CableCheckService *service, NetworkMonitor *monitor,
+                               std::shared_ptr<platform::UserDefaults> defaults, QWidget *parent)
+    : QWidget(parent),
+      m_service(service),
+      m_monitor(monitor),
+      m_defaults(std::move(defaults)),
+      m_linkTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("cableCheckView"));
+    // A stored value of another type counts as no choice.
+    const QVariant stored = m_defaults->value(interfaceKey);
+    if (stored.typeId() == QMetaType::QString)
+        m_selectedInterfaceName = stored.toString();
+
+    m_linkTimer->setObjectName(QStringLiteral("linkTimer"));
+    m_linkTimer->setInterval(linkIntervalMs);
+    connect(m_linkTimer, &QTimer::timeout, this, &CableCheckView::runCheck);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto *page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("cableCheckPage"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setSpacing(18);
+    layout->addWidget(new PageHeader(QStringLiteral("Cable & Link"),
+                                     QStringLiteral("Check the Ethernet connection and its negotiated link speed."),
+                                     page));
+    layout->addWidget(buildConnectionCard());
+    layout->addWidget(buildResultSection());
+    layout->addWidget(buildErrorLine());
+    layout->addWidget(buildInfoNote());
+    layout->addStretch(1);
+    scroll->setWidget(page);
+
+    connect(m_service, &CableCheckService::resultChanged, this, &CableCheckView::render);
+    connect(m_service, &CableCheckService::errorMessageChanged, this, &CableCheckView::render);
+    connect(m_monitor, &NetworkMonitor::changed, this, &CableCheckView::interfacesChanged);
+    renderPicker();
+    render();
+}
+
+QList<NetworkInterface> CableCheckView::ethernetInterfaces() const
+{
+    // The monitor lists field links only, so every one that is not Wi-Fi is wired.
+    QList<NetworkInterface> list;
+    for (const NetworkInterface &interface : m_monitor->interfaces()) {
+        if (!interface.isWiFi())
+            list.append(interface);
+    }
+    return list;
+}
+
+bool CableCheckView::isLinkTimerActive() const
+{
+    return m_linkTimer->isActive();
+}
+
+// --- building -------------------------------------------------------------
+
+QWidget *CableCheckView::buildConnectionCard()
+{
+    auto *content = new QWidget;
+    auto *rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+
+    m_noAdapterText = plainLabel(
+        QStringLiteral("Connect a USB-C or built-in Ethernet adapter with an active IPv4 connection."), content,
+        "orange");
+    m_noAdapterText->setObjectName(QStringLiteral("noAdapterText"));
+    m_noAdapterText->setWordWrap(true);
+    rows->addWidget(m_noAdapterText);
+
+    m_pickerRow = new QWidget(content);
+    auto *row = new QHBoxLayout(m_pickerRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_picker = new QComboBox(m_pickerRow);
+    m_picker->setObjectName(QStringLiteral("interfacePicker"));
+    m_picker->setAccessibleName(QStringLiteral("Ethernet"));
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_picker, &QComboBox::activated, this, &CableCheckView::pickerActivated);
+    row->addWidget(m_picker);
+    row->addStretch(1);
+    auto *liveIcon = new SymbolLabel(QStringLiteral("dot.radiowaves.left.and.right"), 13, AppTheme::muted(), m_pickerRow);
+    row->addWidget(liveIcon);
+    QLabel *live = plainLabel(QStringLiteral("Updates live"), m_pickerRow, "muted");
+    live->setObjectName(QStringLiteral("updatesLive"));
+    live->setFont(AppTheme::font(11));
+    row->addWidget(live);
+    rows->addWidget(m_pickerRow);
+
+    m_connectionCard = new StatusCard(QStringLiteral("Ethernet connection"), QStringLiteral("cable.connector"),
+                                      AppTheme::muted(), content, this);
+    m_connectionCard->setObjectName(QStringLiteral("connectionCard"));
+    return m_connectionCard;
+}
+
+CableCheckView::ResultTile CableCheckView::resultCard(const QString &title, const QString &value,
+                                                      const QString &icon, bool good)
+{
+    ResultTile tile;
+    tile.value = plainLabel(value, nullptr);
+    tile.value->setObjectName(QStringLiteral("tileValue"));
+    tile.value->setFont(AppTheme::font(20, QFont::Bold));
+    tile.value->setWordWrap(false);
+    tile.card = new StatusCard(title, icon, good ? AppTheme::green() : AppTheme::orange(), tile.value);
+    tile.card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return tile;
+}
+
+void CableCheckView::setResultCard(const ResultTile &tile, const QString &value, bool good)
+{
+    tile.value->setText(value);
+    tile.card->setStatusColor(good ? AppTheme::green() : AppTheme::orange());
+}
+
+QWidget *CableCheckView::buildResultSection()
+{
+    m_resultSection = new QWidget(this);
+    m_resultSection->setObjectName(QStringLiteral("resultSection"));
+    auto *section = new QVBoxLayout(m_resultSection);
+    section->setContentsMargins(0, 0, 0, 0);
+    section->setSpacing(18);
+
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    m_tiles = {
+        resultCard(QStringLiteral("Cable link"), absent, QStringLiteral("cable.connector"), false),
+        resultCard(QStringLiteral("Link speed"), absent, QStringLiteral("speedometer"), false),
+        resultCard(QStringLiteral("Duplex mode"), absent, QStringLiteral("arrow.left.arrow.right"), false),
+        resultCard(QStringLiteral("New errors"), absent, QStringLiteral("exclamationmark.triangle"), false),
+    };
+    const char *names[] = {"cableLinkTile", "linkSpeedTile", "duplexTile", "newErrorsTile"};
+    for (size_t i = 0; i < m_tiles.size(); ++i) {
+        m_tiles[i].card->setObjectName(QLatin1String(names[i]));
+        tiles->addWidget(m_tiles[i].card, 1);
+    }
+    section->addLayout(tiles);
+
+    auto *content = new QWidget;
+    auto *lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(8);
+    m_healthyText = plainLabel(QString(), content, "muted");
+    m_healthyText->setObjectName(QStringLiteral("healthyText"));
+    m_healthyText->setWordWrap(true);
+    lines->addWidget(m_healthyText);
+    for (size_t i = 0; i < m_warningRows.size(); ++i) {
+        m_warningRows[i] = new QWidget(content);
+        m_warningRows[i]->setObjectName(QStringLiteral("warningRow"));
+        auto *row = new QHBoxLayout(m_warningRows[i]);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.circle"), 14, AppTheme::orange(),
+                                       m_warningRows[i]),
+                       0, Qt::AlignTop);
+        m_warningTexts[i] = plainLabel(QString(), m_warningRows[i], "orange");
+        m_warningTexts[i]->setObjectName(QStringLiteral("warningText"));
+        m_warningTexts[i]->setWordWrap(true);
+        row->addWidget(m_warningTexts[i], 1);
+        lines->addWidget(m_warningRows[i]);
+    }
+
+    auto *divider = new QFrame(content);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::border())));
+    lines->addWidget(divider);
+
+    auto *details = new QHBoxLayout;
+    details->setSpacing(10);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_countersText = plainLabel(QString(), content, "muted");
+    m_countersText->setObjectName(QStringLiteral("countersText"));
+    m_countersText->setFont(AppTheme::font(11));
+    m_countersText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_mediaText = plainLabel(QString(), content, "muted");
+    m_mediaText->setObjectName(QStringLiteral("mediaText"));
+    m_mediaText->setFont(AppTheme::font(11));
+    m_mediaText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(m_countersText);
+    texts->addWidget(m_mediaText);
+    details->addLayout(texts);
+    details->addStretch(1);
+    m_resetButton = new QPushButton(QStringLiteral("Reset Error Count"), content);
+    m_resetButton->setObjectName(QStringLiteral("resetErrorCount"));
+    m_resetButton->setProperty("flat", true);
+    m_resetButton->setFont(AppTheme::font(11));
+    m_resetButton->setAutoDefault(false);
+    m_resetButton->setToolTip(QStringLiteral("Start counting errors from now, for example after swapping the cable"));
+    connect(m_resetButton, &QPushButton::clicked, this, &CableCheckView::resetErrorCount);
+    details->addWidget(m_resetButton);
+    m_checkedText = plainLabel(QString(), content, "muted");
+    m_checkedText->setObjectName(QStringLiteral("checkedText"));
+    m_checkedText->setFont(AppTheme::font(11));
+    details->addWidget(m_checkedText);
+    lines->addLayout(details);
+
+    m_verdict = new StatusCard(QStringLiteral("Link looks healthy"), QStringLiteral("checkmark.shield"),
+                               AppTheme::green(), content, m_resultSection);
+    m_verdict->setObjectName(QStringLiteral("verdictCard"));
+    section->addWidget(m_verdict);
+    return m_resultSection;
+}
+
+QWidget *CableCheckView::buildErrorLine()
+{
+    m_errorLine = new QWidget(this);
+    m_errorLine->setObjectName(QStringLiteral("errorLine"));
+    auto *row = new QHBoxLayout(m_errorLine);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, AppTheme::red(), m_errorLine),
+                   0, Qt::AlignTop);
+    m_errorText = plainLabel(QString(), m_errorLine, "red");
+    m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setWordWrap(true);
+    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->addWidget(m_errorText, 1);
+    return m_errorLine;
+}
+
+QWidget *CableCheckView::buildInfoNote()
+{
+    auto *note = new QFrame(this);
+    note->setObjectName(QStringLiteral("infoNote"));
+    note->setProperty("note", QStringLiteral("info"));
+    auto *row = new QHBoxLayout(note);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    row->addWidget(new SymbolLabel(QStringLiteral("info.circle"), 14, AppTheme::blue(), note), 0, Qt::AlignTop);
+    QLabel *text = plainLabel(
+        QStringLiteral("Link speed is the speed negotiated between the Mac adapter and the connected device. "
+                       "It is not a cable certification result. Cable category, length, broken pairs and fault "
+                       "distance require a hardware cable tester or managed-switch TDR."),
+        note, "muted");
+    text->setObjectName(QStringLiteral("infoText"));
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    return note;
+}
+
+// --- triggers ---------------------------------------------------------------
+
+void CableCheckView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_linkTimer->isActive())
+        appear();
+}
+
+void CableCheckView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The link is checked only while the page is on screen; the service
+    // keeps its results and baselines meanwhile.
+    m_linkTimer->stop();
+}
+
+void CableCheckView::appear()
+{
+    m_appeared = true;
+    m_seenInterfaces = m_monitor->interfaces();
+    const bool changed = selectEthernetIfNeeded();
+    runCheck();
+    // A changed choice is checked once more, as any change of it is.
+    if (changed)
+        runCheck();
+    m_linkTimer->start();
+}
+
+void CableCheckView::interfacesChanged()
+{
+    if (!m_appeared || m_monitor->interfaces() == m_seenInterfaces)
+        return;
+    m_seenInterfaces = m_monitor->interfaces();
+    renderPicker();
+    const bool changed = selectEthernetIfNeeded();
+    runCheck();
+    if (changed)
+        runCheck();
+}
+
+bool CableCheckView::selectEthernetIfNeeded()
+{
+    const QList<NetworkInterface> ethernet = ethernetInterfaces();
+    for (const NetworkInterface &interface : ethernet) {
+        if (interface.name == m_selectedInterfaceName)
+            return false;
+    }
+    // With no Ethernet interface at all the remembered choice stays, so an
+    // unplugged adapter is reported as gone rather than forgotten.
+    if (ethernet.isEmpty())
+        return false;
+    setSelectedInterfaceName(ethernet.first().name, false);
+    return true;
+}
+
+void CableCheckView::runCheck()
+{
+    if (m_selectedInterfaceName.isEmpty()) {
+        m_service->clear();
+        return;
+    }
+    m_service->check(m_selectedInterfaceName);
+}
+
+void CableCheckView::resetErrorCount()
+{
+    const std::optional<CableCheckResult> &result = m_service->result();
+    if (!result)
+        return;
+    m_service->resetErrorCount(result->interfaceName);
+}
+
+void CableCheckView::setSelectedInterfaceName(const QString &name, bool checkNow)
+{
+    if (name == m_selectedInterfaceName)
+        return;
+    m_selectedInterfaceName = name;
+    // Only a remembered choice; when it cannot be stored it still holds for now.
+    m_defaults->setValue(interfaceKey, name);
+    renderPicker();
+    renderConnection();
+    if (checkNow && m_appeared)
+        runCheck();
+}
+
+void CableCheckView::pickerActivated(int index)
+{
+    if (index < 0)
+        return;
+    setSelectedInterfaceName(m_picker->itemData(index).toString(), true);
+}
+
+// --- rendering --------------------------------------------------------------
+
+void CableCheckView::renderPicker()
+{
+    QList<QPair<QString, QString>> entries; // text, name
+    bool listed = false;
+    for (const NetworkInterface &interface : ethernetInterfaces()) {
+        entries.append({pickerEntry(interface.name, interface.address), interface.name});
+        listed = listed || interface.name == m_selectedInterfaceName;
+    }
+    if (!listed && !m_selectedInterfaceName.isEmpty())
+        entries.append({pickerEntry(m_selectedInterfaceName, QStringLiteral("no IP address")), m_selectedInterfaceName});
+
+    const QSignalBlocker blocker(m_picker);
+    bool same = m_picker->count() == entries.size();
+    for (int i = 0; same && i < entries.size(); ++i)
+        same = m_picker->itemText(i) == entries[i].first && m_picker->itemData(i).toString() == entries[i].second;
+    if (!same) {
+        m_picker->clear();
+        for (const auto &[text, name] : entries)
+            m_picker->addItem(text, name);
+    }
+    m_picker->setCurrentIndex(m_picker->findData(m_selectedInterfaceName));
+}
+
+void CableCheckView::renderConnection()
+{
+    const std::optional<CableCheckResult> &result = m_service->result();
+    const bool none = m_selectedInterfaceName.isEmpty();
+    QColor colour = AppTheme::muted();
+    if (result && result->linkActive)
+        colour = AppTheme::green();
+    else if (!none)
+        colour = AppTheme::orange();
+    m_connectionCard->setStatusColor(colour);
+    m_noAdapterText->setVisible(none);
+    m_pickerRow->setVisible(!none);
+}
+
+void CableCheckView::render()
+{
+    renderConnection();
+    const std::optional<CableCheckResult> &result = m_service->result();
+    m_resultSection->setVisible(result.has_value());
+    m_errorLine->setVisible(!result && m_service->errorMessage());
+    m_errorText->setText(!result && m_service->errorMessage() ? *m_service->errorMessage() : QString());
+    if (!result)
+        return;
+
+    const CableCheckResult &r = *result;
+    setResultCard(m_tiles[0], r.linkActive ? QStringLiteral("Connected") : QStringLiteral("No link"), r.linkActive);
+    setResultCard(m_tiles[1], r.linkActive ? r.speed : absent, r.linkActive && r.speed != QLatin1String("Unknown"));
+    setResultCard(m_tiles[2], r.linkActive ? r.duplex : absent,
+                  r.linkActive && r.duplex == QLatin1String("Full duplex"));
+    // Collisions count for the advice, not for this tile.
+    const quint64 newErrors = r.receiveErrors + r.transmitErrors;
+    setResultCard(m_tiles[3], QString::number(newErrors), newErrors == 0);
+
+    const QStringList warnings = r.warnings();
+    const bool healthy = warnings.isEmpty();
+    m_verdict->setTitle(healthy ? QStringLiteral("Link looks healthy") : QStringLiteral("Check recommended"));
+    m_verdict->setIcon(healthy ? QStringLiteral("checkmark.shield") : QStringLiteral("exclamationmark.triangle"));
+    m_verdict->setStatusColor(healthy ? AppTheme::green() : AppTheme::orange());
+    m_healthyText->setVisible(healthy);
+    m_healthyText->setText(healthy ? QStringLiteral("The adapter reports an active ") + r.speed + QStringLiteral(", ")
+                                         + r.duplex.toLower()
+                                         + QStringLiteral(" Ethernet link with no recorded interface errors.")
+                                   : QString());
+    for (size_t i = 0; i < m_warningRows.size(); ++i) {
+        const bool shown = qsizetype(i) < warnings.size();
+        m_warningRows[i]->setVisible(shown);
+        m_warningTexts[i]->setText(shown ? warnings[qsizetype(i)] : QString());
+    }
+    m_countersText->setText(QStringLiteral("Adapter: ") + r.interfaceName
+                            + QStringLiteral(" · Errors since checking started — RX: ")
+                            + QString::number(r.receiveErrors) + QStringLiteral(" · TX: ")
+                            + QString::number(r.transmitErrors) + QStringLiteral(" · Collisions: ")
+                            + QString::number(r.collisions));
+    m_mediaText->setText(QStringLiteral("Reported media: ") + r.mediaDescription);
+    m_checkedText->setText(QStringLiteral("Checked ") + timeOfDay(r.checkedAt));
+}
