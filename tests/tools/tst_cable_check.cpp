@@ -290,7 +290,9 @@ void CableCheckTest::resultIsPublishedBeforeTheMessage()
 
     QStringList seen;
     connect(&rig.service, &CableCheckService::resultChanged, &rig.service, [&] {
-        seen << QStringLiteral("result %1 message %2").arg(bool(rig.service.result())).arg(bool(rig.service.errorMessage()));
+        seen << QStringLiteral("result %1 message %2")
+                    .arg(bool(rig.service.result()))
+                    .arg(bool(rig.service.errorMessage()));
     });
     connect(&rig.service, &CableCheckService::errorMessageChanged, &rig.service, [&] {
         seen << QStringLiteral("message %1").arg(bool(rig.service.errorMessage()));
@@ -349,7 +351,8 @@ void CableCheckTest::warnings_data()
     QTest::newRow("Unknown speed") << resultWith(true, "Unknown", "Full duplex") << QStringList{};
     QTest::newRow("no link, half duplex") << resultWith(false, "100 Mbps", "Half duplex")
                                           << QStringList{noLinkAdvice, halfDuplexAdvice};
-    QTest::newRow("collisions alone") << resultWith(true, "1 Gbps", "Full duplex", 0, 0, 3) << QStringList{errorsAdvice};
+    QTest::newRow("collisions alone") << resultWith(true, "1 Gbps", "Full duplex", 0, 0, 3)
+                                      << QStringList{errorsAdvice};
 }
 
 void CableCheckTest::warnings()

@@ -83,7 +83,8 @@ private:
 platform::LinkErrorCounters ipCounters(const QString &link)
 {
     const platform::ToolResult run = platform::runProgram("ip", {"-j", "-s", "link", "show", "dev", link});
-    const QJsonObject stats = QJsonDocument::fromJson(run.standardOutput).array().first().toObject()["stats64"].toObject();
+    const QJsonObject stats
+        = QJsonDocument::fromJson(run.standardOutput).array().first().toObject()["stats64"].toObject();
     return {quint64(stats["rx"]["errors"].toInteger()), quint64(stats["tx"]["errors"].toInteger()),
             quint64(stats["tx"]["collisions"].toInteger())};
 }
@@ -182,7 +183,8 @@ void CableCheckNetTest::tapLinkAtHundredHalfDuplex()
                                          "full-duplex is expected."));
 
     holder.stop();
-    CableCheckView view(&service, new NetworkMonitor(NetworkReaders(), {}, &service), std::make_shared<fakes::MemoryUserDefaults>());
+    NetworkMonitor monitor;
+    CableCheckView view(&service, &monitor, std::make_shared<fakes::MemoryUserDefaults>());
     service.check("en6");
     QVERIFY(!service.result()->linkActive);
     QCOMPARE(tileValue(view, "cableLinkTile"), QStringLiteral("No link"));
@@ -194,17 +196,20 @@ void CableCheckNetTest::loopingVxlanCountsErrors()
     // Its remote is reached through itself: every datagram sent through it
     // is dropped as a circular route, counting a transmit error and a
     // collision. IPv6 is off so nothing else is sent through it.
-    QVERIFY(netlab::ip({"link", "add", "en7", "type", "vxlan", "id", "42", "remote", "203.0.113.2", "dstport", "4789"}));
+    QVERIFY(netlab::ip(
+        {"link", "add", "en7", "type", "vxlan", "id", "42", "remote", "203.0.113.2", "dstport", "4789"}));
     QFile ipv6("/proc/sys/net/ipv6/conf/en7/disable_ipv6");
     QVERIFY(ipv6.open(QIODevice::WriteOnly) && ipv6.write("1\n") == 2);
     ipv6.close();
     QVERIFY(netlab::ip({"addr", "add", "203.0.113.1/24", "dev", "en7"}));
     QVERIFY(netlab::ip({"link", "set", "en7", "up"}));
-    QVERIFY(netlab::ip({"neigh", "add", "203.0.113.2", "lladdr", "02:00:00:00:00:02", "dev", "en7", "nud", "permanent"}));
+    QVERIFY(netlab::ip(
+        {"neigh", "add", "203.0.113.2", "lladdr", "02:00:00:00:00:02", "dev", "en7", "nud", "permanent"}));
     QVERIFY(sendDatagrams("203.0.113.2", 3)); // counts from before the baseline
 
     CableCheckService service;
-    CableCheckView view(&service, new NetworkMonitor(NetworkReaders(), {}, &service), std::make_shared<fakes::MemoryUserDefaults>());
+    NetworkMonitor monitor;
+    CableCheckView view(&service, &monitor, std::make_shared<fakes::MemoryUserDefaults>());
     service.check("en7");
     const platform::LinkErrorCounters before = ipCounters("en7");
     QCOMPARE(platform::SystemLinkCounters().counters("en7"), std::optional(before));

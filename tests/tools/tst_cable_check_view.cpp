@@ -50,7 +50,8 @@ struct Rig {
         }
     }
     // One wired interface, en5, whose link the tool reports so.
-    void startWithEn5(const QString &media = gigabit, const QString &status = QStringLiteral("active"), bool show = true)
+    void startWithEn5(const QString &media = gigabit, const QString &status = QStringLiteral("active"),
+                      bool show = true)
     {
         machine.addInterface("en5", "192.0.2.24");
         machine.setLink("en5", media, status);
@@ -176,7 +177,7 @@ void CableCheckViewTest::rememberedInterfaceThatIsGone()
         rig.machine.addInterface("en5", "192.0.2.24");
         rig.machine.setLink("en5", gigabit, "active");
     }
-    rig.machine.tools->script("/sbin/ifconfig", {"en9"}, {true, false, false, 1, {}, "ifconfig: interface en9 does not exist\n"});
+    rig.machine.tools->scriptOutput("/sbin/ifconfig", {"en9"}, {}, 1);
     rig.start();
 
     if (otherEthernet) {

@@ -2,45 +2,24 @@
 
 #include "app/AppTheme.h"
 #include "app/PageHeader.h"
+#include "app/PlainLabel.h"
 #include "app/StatusCard.h"
 #include "app/SymbolLabel.h"
 #include "live-state/NetworkMonitor.h"
 #include "tools/CableCheckService.h"
+#include "tools/views/PingFormat.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-const QString absent = QStringLiteral("—");
-
-QLabel *plainLabel(const QString &text, QWidget *parent, const char *tone = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (tone)
-        label->setProperty("tone", QLatin1String(tone));
-    return label;
-}
-
-// Time of day with seconds in the locale's standard style, without date or zone.
-QString timeOfDay(const QDateTime &time)
-{
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-    const QLocale locale;
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.replace(zone, QStringLiteral(" "));
-    return locale.toString(time.time(), format.trimmed());
-}
 
 QString pickerEntry(const QString &name, const QString &address)
 {
@@ -140,8 +119,8 @@ QWidget *CableCheckView::buildConnectionCard()
     connect(m_picker, &QComboBox::activated, this, &CableCheckView::pickerActivated);
     row->addWidget(m_picker);
     row->addStretch(1);
-    auto *liveIcon = new SymbolLabel(QStringLiteral("dot.radiowaves.left.and.right"), 13, AppTheme::muted(), m_pickerRow);
-    row->addWidget(liveIcon);
+    row->addWidget(
+        new SymbolLabel(QStringLiteral("dot.radiowaves.left.and.right"), 13, AppTheme::muted(), m_pickerRow));
     QLabel *live = plainLabel(QStringLiteral("Updates live"), m_pickerRow, "muted");
     live->setObjectName(QStringLiteral("updatesLive"));
     live->setFont(AppTheme::font(11));
@@ -183,6 +162,7 @@ QWidget *CableCheckView::buildResultSection()
 
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(12);
+    const QString &absent = PingFormat::absent;
     m_tiles = {
         resultCard(QStringLiteral("Cable link"), absent, QStringLiteral("cable.connector"), false),
         resultCard(QStringLiteral("Link speed"), absent, QStringLiteral("speedometer"), false),
@@ -404,7 +384,8 @@ void CableCheckView::renderPicker()
         listed = listed || interface.name == m_selectedInterfaceName;
     }
     if (!listed && !m_selectedInterfaceName.isEmpty())
-        entries.append({pickerEntry(m_selectedInterfaceName, QStringLiteral("no IP address")), m_selectedInterfaceName});
+        entries.append(
+            {pickerEntry(m_selectedInterfaceName, QStringLiteral("no IP address")), m_selectedInterfaceName});
 
     const QSignalBlocker blocker(m_picker);
     bool same = m_picker->count() == entries.size();
@@ -443,6 +424,7 @@ void CableCheckView::render()
         return;
 
     const CableCheckResult &r = *result;
+    const QString &absent = PingFormat::absent;
     setResultCard(m_tiles[0], r.linkActive ? QStringLiteral("Connected") : QStringLiteral("No link"), r.linkActive);
     setResultCard(m_tiles[1], r.linkActive ? r.speed : absent, r.linkActive && r.speed != QLatin1String("Unknown"));
     setResultCard(m_tiles[2], r.linkActive ? r.duplex : absent,
@@ -472,5 +454,5 @@ void CableCheckView::render()
                             + QString::number(r.transmitErrors) + QStringLiteral(" · Collisions: ")
                             + QString::number(r.collisions));
     m_mediaText->setText(QStringLiteral("Reported media: ") + r.mediaDescription);
-    m_checkedText->setText(QStringLiteral("Checked ") + timeOfDay(r.checkedAt));
+    m_checkedText->setText(QStringLiteral("Checked ") + PingFormat::timeOfDay(r.checkedAt));
 }

@@ -6,6 +6,7 @@
 
 #include "app/AppTheme.h"
 #include "app/PageHeader.h"
+#include "app/PlainLabel.h"
 #include "app/SegmentedControl.h"
 #include "app/StatusCard.h"
 #include "app/SymbolLabel.h"
@@ -35,15 +36,6 @@ const QString repliesIcon = QStringLiteral("list.bullet.rectangle");
 const QString waitingMessage = QStringLiteral("Waiting for replies…");
 const QString helpMessage
     = QStringLiteral("Enter a device address and press Start Ping. Continuous keeps pinging until you press Stop.");
-
-QLabel *plainLabel(const QString &text, QWidget *parent, const char *tone = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (tone)
-        label->setProperty("tone", QLatin1String(tone));
-    return label;
-}
 
 // A list that is as tall as its rows, so the page scrolls as a whole.
 void fitHeight(QListView *list)
