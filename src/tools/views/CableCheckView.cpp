@@ -4,7 +4,9 @@
 #include "app/PageHeader.h"
 #include "app/PlainLabel.h"
 #include "app/StatusCard.h"
+#include "app/ScrollingPage.h"
 #include "app/SymbolLabel.h"
+#include "app/SymbolText.h"
 #include "live-state/NetworkMonitor.h"
 #include "tools/CableCheckService.h"
 #include "tools/views/PingFormat.h"
@@ -14,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,29 +47,14 @@ CableCheckView::CableCheckView(CableCheckService *service, NetworkMonitor *monit
     m_linkTimer->setInterval(linkIntervalMs);
     connect(m_linkTimer, &QTimer::timeout, this, &CableCheckView::runCheck);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("pageScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-
-    auto *page = new QWidget(scroll);
-    page->setObjectName(QStringLiteral("cableCheckPage"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(28, 28, 28, 28);
-    layout->setSpacing(18);
-    layout->addWidget(new PageHeader(QStringLiteral("Cable & Link"),
-                                     QStringLiteral("Check the Ethernet connection and its negotiated link speed."),
-                                     page));
-    layout->addWidget(buildConnectionCard());
-    layout->addWidget(buildResultSection());
-    layout->addWidget(buildErrorLine());
-    layout->addWidget(buildInfoNote());
-    layout->addStretch(1);
-    scroll->setWidget(page);
+    QVBoxLayout *column = scrollingPage(this, QStringLiteral("pageContent"), 18);
+    column->addWidget(new PageHeader(QStringLiteral("Cable & Link"),
+                                     QStringLiteral("Check the Ethernet connection and its negotiated link speed.")));
+    column->addWidget(buildConnectionCard());
+    column->addWidget(buildResultSection());
+    column->addWidget(buildErrorLine());
+    column->addWidget(buildInfoNote());
+    column->addStretch(1);
 
     connect(m_service, &CableCheckService::resultChanged, this, &CableCheckView::render);
     connect(m_service, &CableCheckService::errorMessageChanged, this, &CableCheckView::render);
@@ -184,20 +170,11 @@ QWidget *CableCheckView::buildResultSection()
     m_healthyText->setObjectName(QStringLiteral("healthyText"));
     m_healthyText->setWordWrap(true);
     lines->addWidget(m_healthyText);
-    for (size_t i = 0; i < m_warningRows.size(); ++i) {
-        m_warningRows[i] = new QWidget(content);
-        m_warningRows[i]->setObjectName(QStringLiteral("warningRow"));
-        auto *row = new QHBoxLayout(m_warningRows[i]);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        row->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.circle"), 14, AppTheme::orange(),
-                                       m_warningRows[i]),
-                       0, Qt::AlignTop);
-        m_warningTexts[i] = plainLabel(QString(), m_warningRows[i], "orange");
-        m_warningTexts[i]->setObjectName(QStringLiteral("warningText"));
-        m_warningTexts[i]->setWordWrap(true);
-        row->addWidget(m_warningTexts[i], 1);
-        lines->addWidget(m_warningRows[i]);
+    for (SymbolText *&row : m_warningRows) {
+        row = new SymbolText(QStringLiteral("exclamationmark.circle"), AppTheme::orange(), "orange", content);
+        row->setObjectName(QStringLiteral("warningRow"));
+        row->label()->setObjectName(QStringLiteral("warningText"));
+        lines->addWidget(row);
     }
 
     auto *divider = new QFrame(content);
@@ -245,18 +222,10 @@ QWidget *CableCheckView::buildResultSection()
 
 QWidget *CableCheckView::buildErrorLine()
 {
-    m_errorLine = new QWidget(this);
+    m_errorLine = new SymbolText(QStringLiteral("exclamationmark.triangle.fill"), AppTheme::red(), "red", this);
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    auto *row = new QHBoxLayout(m_errorLine);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    row->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, AppTheme::red(), m_errorLine),
-                   0, Qt::AlignTop);
-    m_errorText = plainLabel(QString(), m_errorLine, "red");
-    m_errorText->setObjectName(QStringLiteral("errorText"));
-    m_errorText->setWordWrap(true);
-    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(m_errorText, 1);
+    m_errorLine->label()->setObjectName(QStringLiteral("errorText"));
+    m_errorLine->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return m_errorLine;
 }
 
@@ -265,18 +234,14 @@ QWidget *CableCheckView::buildInfoNote()
     auto *note = new QFrame(this);
     note->setObjectName(QStringLiteral("infoNote"));
     note->setProperty("note", QStringLiteral("info"));
-    auto *row = new QHBoxLayout(note);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(8);
-    row->addWidget(new SymbolLabel(QStringLiteral("info.circle"), 14, AppTheme::blue(), note), 0, Qt::AlignTop);
-    QLabel *text = plainLabel(
-        QStringLiteral("Link speed is the speed negotiated between the Mac adapter and the connected device. "
-                       "It is not a cable certification result. Cable category, length, broken pairs and fault "
-                       "distance require a hardware cable tester or managed-switch TDR."),
-        note, "muted");
-    text->setObjectName(QStringLiteral("infoText"));
-    text->setWordWrap(true);
-    row->addWidget(text, 1);
+    auto *layout = new QVBoxLayout(note);
+    layout->setContentsMargins(12, 10, 12, 10);
+    auto *line = new SymbolText(QStringLiteral("info.circle"), AppTheme::blue(), "muted", note);
+    line->label()->setObjectName(QStringLiteral("infoText"));
+    line->setText(QStringLiteral("Link speed is the speed negotiated between the Mac adapter and the connected "
+                                 "device. It is not a cable certification result. Cable category, length, broken "
+                                 "pairs and fault distance require a hardware cable tester or managed-switch TDR."));
+    layout->addWidget(line);
     return note;
 }
 
@@ -419,7 +384,7 @@ void CableCheckView::render()
     const std::optional<CableCheckResult> &result = m_service->result();
     m_resultSection->setVisible(result.has_value());
     m_errorLine->setVisible(!result && m_service->errorMessage());
-    m_errorText->setText(!result && m_service->errorMessage() ? *m_service->errorMessage() : QString());
+    m_errorLine->setText(!result && m_service->errorMessage() ? *m_service->errorMessage() : QString());
     if (!result)
         return;
 
@@ -446,7 +411,7 @@ void CableCheckView::render()
     for (size_t i = 0; i < m_warningRows.size(); ++i) {
         const bool shown = qsizetype(i) < warnings.size();
         m_warningRows[i]->setVisible(shown);
-        m_warningTexts[i]->setText(shown ? warnings[qsizetype(i)] : QString());
+        m_warningRows[i]->setText(shown ? warnings[qsizetype(i)] : QString());
     }
     m_countersText->setText(QStringLiteral("Adapter: ") + r.interfaceName
                             + QStringLiteral(" · Errors since checking started — RX: ")

@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class StatusCard;
+class SymbolText;
 
 // The Cable & Link workspace: the chosen Ethernet interface's link state,
 // negotiated speed and duplex, its error counters since the baseline and a
@@ -87,13 +88,11 @@ private:
     std::array<ResultTile, 4> m_tiles;
     StatusCard *m_verdict = nullptr;
     QLabel *m_healthyText = nullptr;
-    std::array<QWidget *, 3> m_warningRows{};
-    std::array<QLabel *, 3> m_warningTexts{};
+    std::array<SymbolText *, 3> m_warningRows{};
     QLabel *m_countersText = nullptr;
     QLabel *m_mediaText = nullptr;
     QPushButton *m_resetButton = nullptr;
     QLabel *m_checkedText = nullptr;
 
-    QWidget *m_errorLine = nullptr;
-    QLabel *m_errorText = nullptr;
+    SymbolText *m_errorLine = nullptr;
 };

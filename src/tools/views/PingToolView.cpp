@@ -7,9 +7,11 @@
 #include "app/AppTheme.h"
 #include "app/PageHeader.h"
 #include "app/PlainLabel.h"
+#include "app/ScrollingPage.h"
 #include "app/SegmentedControl.h"
 #include "app/StatusCard.h"
 #include "app/SymbolLabel.h"
+#include "app/SymbolText.h"
 #include "app/Symbols.h"
 #include "live-state/NetworkMonitor.h"
 
@@ -19,7 +21,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStringListModel>
@@ -67,32 +68,14 @@ PingToolView::PingToolView(PingService *service, NetworkMonitor *monitor,
     : QWidget(parent), m_service(service), m_monitor(monitor), m_clipboard(std::move(clipboard))
 {
     setObjectName(QStringLiteral("pingToolView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("pageScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll);
-
-    auto *page = new QWidget(scroll);
-    page->setObjectName(QStringLiteral("pageContent"));
-    page->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(16);
+    QVBoxLayout *column = scrollingPage(this, QStringLiteral("pageContent"), 16);
     column->addWidget(new PageHeader(QStringLiteral("Ping & Trace Route"),
-                                     QStringLiteral("Check whether a device is reachable and measure response time."),
-                                     page));
+                                     QStringLiteral("Check whether a device is reachable and measure response time.")));
     column->addWidget(buildTargetCard());
     column->addWidget(buildTiles());
     column->addWidget(buildErrorLine());
     column->addWidget(buildResults());
     column->addStretch(1);
-    scroll->setWidget(page);
-    scroll->viewport()->setAutoFillBackground(false);
 
     connect(m_service, &PingService::changed, this, &PingToolView::render);
     connect(m_monitor, &NetworkMonitor::changed, this, &PingToolView::renderGateway);
@@ -220,19 +203,13 @@ QWidget *PingToolView::buildTiles()
 
 QWidget *PingToolView::buildErrorLine()
 {
-    m_errorLine = new QWidget(this);
+    auto *line = new SymbolText(QStringLiteral("exclamationmark.triangle.fill"), AppTheme::orange(), "orange", this);
+    m_errorLine = line;
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    auto *layout = new QHBoxLayout(m_errorLine);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), 14, AppTheme::orange(), m_errorLine),
-                      0, Qt::AlignTop);
-    m_errorText = plainLabel(QString(), m_errorLine, "orange");
+    m_errorText = line->label();
     m_errorText->setObjectName(QStringLiteral("errorText"));
     m_errorText->setFont(AppTheme::font(12));
-    m_errorText->setWordWrap(true);
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(m_errorText, 1);
     return m_errorLine;
 }
 
