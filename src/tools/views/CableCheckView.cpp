@@ -178,9 +178,8 @@ QWidget *CableCheckView::buildResultSection()
     }
 
     auto *divider = new QFrame(content);
-    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::border())));
     lines->addWidget(divider);
 
     auto *details = new QHBoxLayout;
