@@ -64,6 +64,11 @@ void IconLabel::setTone(const QString &tone)
     AppTheme::setTone(m_text, tone);
 }
 
+void IconLabel::setSymbolColour(const QColor &colour)
+{
+    m_symbol->setColour(colour);
+}
+
 void IconLabel::setWordWrap(bool wrap)
 {
     m_text->setWordWrap(wrap);

@@ -26,6 +26,8 @@ public:
     void setSymbol(const QString &symbol);
     void setText(const QString &text);
     void setTone(const QString &tone);
+    // A symbol in a colour of its own, after the tone is set.
+    void setSymbolColour(const QColor &colour);
     void setWordWrap(bool wrap);
 
 private:

@@ -1,12 +1,12 @@
 #include "tools/views/CableCheckView.h"
 
 #include "app/AppTheme.h"
+#include "app/IconLabel.h"
+#include "app/Labels.h"
 #include "app/PageHeader.h"
-#include "app/PlainLabel.h"
 #include "app/StatusCard.h"
 #include "app/ScrollingPage.h"
 #include "app/SymbolLabel.h"
-#include "app/SymbolText.h"
 #include "live-state/NetworkMonitor.h"
 #include "tools/CableCheckService.h"
 #include "tools/views/PingFormat.h"
@@ -88,8 +88,8 @@ QWidget *CableCheckView::buildConnectionCard()
     rows->setContentsMargins(0, 0, 0, 0);
 
     m_noAdapterText = plainLabel(
-        QStringLiteral("Connect a USB-C or built-in Ethernet adapter with an active IPv4 connection."), content,
-        "orange");
+        QStringLiteral("Connect a USB-C or built-in Ethernet adapter with an active IPv4 connection."),
+        AppTheme::bodyFont(), QStringLiteral("orange"), content);
     m_noAdapterText->setObjectName(QStringLiteral("noAdapterText"));
     m_noAdapterText->setWordWrap(true);
     rows->addWidget(m_noAdapterText);
@@ -107,9 +107,8 @@ QWidget *CableCheckView::buildConnectionCard()
     row->addStretch(1);
     row->addWidget(
         new SymbolLabel(QStringLiteral("dot.radiowaves.left.and.right"), 13, AppTheme::muted(), m_pickerRow));
-    QLabel *live = plainLabel(QStringLiteral("Updates live"), m_pickerRow, "muted");
+    QLabel *live = plainLabel(QStringLiteral("Updates live"), AppTheme::font(11), QStringLiteral("muted"), m_pickerRow);
     live->setObjectName(QStringLiteral("updatesLive"));
-    live->setFont(AppTheme::font(11));
     row->addWidget(live);
     rows->addWidget(m_pickerRow);
 
@@ -123,9 +122,8 @@ CableCheckView::ResultTile CableCheckView::resultCard(const QString &title, cons
                                                       const QString &icon, bool good)
 {
     ResultTile tile;
-    tile.value = plainLabel(value, nullptr);
+    tile.value = plainLabel(value, AppTheme::font(20, QFont::Bold));
     tile.value->setObjectName(QStringLiteral("tileValue"));
-    tile.value->setFont(AppTheme::font(20, QFont::Bold));
     tile.value->setWordWrap(false);
     tile.card = new StatusCard(title, icon, good ? AppTheme::green() : AppTheme::orange(), tile.value);
     tile.card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -166,14 +164,16 @@ QWidget *CableCheckView::buildResultSection()
     auto *lines = new QVBoxLayout(content);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
-    m_healthyText = plainLabel(QString(), content, "muted");
+    m_healthyText = plainLabel(QString(), AppTheme::bodyFont(), QStringLiteral("muted"), content);
     m_healthyText->setObjectName(QStringLiteral("healthyText"));
     m_healthyText->setWordWrap(true);
     lines->addWidget(m_healthyText);
-    for (SymbolText *&row : m_warningRows) {
-        row = new SymbolText(QStringLiteral("exclamationmark.circle"), AppTheme::orange(), "orange", content);
+    for (IconLabel *&row : m_warningRows) {
+        row = new IconLabel(QStringLiteral("exclamationmark.circle"), QString(), AppTheme::bodyFont(), content);
+        row->setTone(QStringLiteral("orange"));
+        row->setWordWrap(true);
         row->setObjectName(QStringLiteral("warningRow"));
-        row->label()->setObjectName(QStringLiteral("warningText"));
+        row->textLabel()->setObjectName(QStringLiteral("warningText"));
         lines->addWidget(row);
     }
 
@@ -186,13 +186,11 @@ QWidget *CableCheckView::buildResultSection()
     details->setSpacing(10);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_countersText = plainLabel(QString(), content, "muted");
+    m_countersText = plainLabel(QString(), AppTheme::font(11), QStringLiteral("muted"), content);
     m_countersText->setObjectName(QStringLiteral("countersText"));
-    m_countersText->setFont(AppTheme::font(11));
     m_countersText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_mediaText = plainLabel(QString(), content, "muted");
+    m_mediaText = plainLabel(QString(), AppTheme::font(11), QStringLiteral("muted"), content);
     m_mediaText->setObjectName(QStringLiteral("mediaText"));
-    m_mediaText->setFont(AppTheme::font(11));
     m_mediaText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_countersText);
     texts->addWidget(m_mediaText);
@@ -206,9 +204,8 @@ QWidget *CableCheckView::buildResultSection()
     m_resetButton->setToolTip(QStringLiteral("Start counting errors from now, for example after swapping the cable"));
     connect(m_resetButton, &QPushButton::clicked, this, &CableCheckView::resetErrorCount);
     details->addWidget(m_resetButton);
-    m_checkedText = plainLabel(QString(), content, "muted");
+    m_checkedText = plainLabel(QString(), AppTheme::font(11), QStringLiteral("muted"), content);
     m_checkedText->setObjectName(QStringLiteral("checkedText"));
-    m_checkedText->setFont(AppTheme::font(11));
     details->addWidget(m_checkedText);
     lines->addLayout(details);
 
@@ -221,10 +218,12 @@ QWidget *CableCheckView::buildResultSection()
 
 QWidget *CableCheckView::buildErrorLine()
 {
-    m_errorLine = new SymbolText(QStringLiteral("exclamationmark.triangle.fill"), AppTheme::red(), "red", this);
+    m_errorLine = new IconLabel(QStringLiteral("exclamationmark.triangle.fill"), QString(), AppTheme::bodyFont(), this);
+    m_errorLine->setTone(QStringLiteral("red"));
+    m_errorLine->setWordWrap(true);
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    m_errorLine->label()->setObjectName(QStringLiteral("errorText"));
-    m_errorLine->label()->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorLine->textLabel()->setObjectName(QStringLiteral("errorText"));
+    m_errorLine->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return m_errorLine;
 }
 
@@ -235,11 +234,16 @@ QWidget *CableCheckView::buildInfoNote()
     note->setProperty("note", QStringLiteral("info"));
     auto *layout = new QVBoxLayout(note);
     layout->setContentsMargins(12, 10, 12, 10);
-    auto *line = new SymbolText(QStringLiteral("info.circle"), AppTheme::blue(), "muted", note);
-    line->label()->setObjectName(QStringLiteral("infoText"));
-    line->setText(QStringLiteral("Link speed is the speed negotiated between the Mac adapter and the connected "
-                                 "device. It is not a cable certification result. Cable category, length, broken "
-                                 "pairs and fault distance require a hardware cable tester or managed-switch TDR."));
+    auto *line = new IconLabel(
+        QStringLiteral("info.circle"),
+        QStringLiteral("Link speed is the speed negotiated between the Mac adapter and the connected device. It is "
+                       "not a cable certification result. Cable category, length, broken pairs and fault distance "
+                       "require a hardware cable tester or managed-switch TDR."),
+        AppTheme::bodyFont(), note);
+    line->setTone(QStringLiteral("muted"));
+    line->setSymbolColour(AppTheme::blue());
+    line->setWordWrap(true);
+    line->textLabel()->setObjectName(QStringLiteral("infoText"));
     layout->addWidget(line);
     return note;
 }

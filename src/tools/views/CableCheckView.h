@@ -11,13 +11,13 @@
 #include <memory>
 
 class CableCheckService;
+class IconLabel;
 class NetworkMonitor;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTimer;
 class StatusCard;
-class SymbolText;
 
 // The Cable & Link workspace: the chosen Ethernet interface's link state,
 // negotiated speed and duplex, its error counters since the baseline and a
@@ -88,11 +88,11 @@ private:
     std::array<ResultTile, 4> m_tiles;
     StatusCard *m_verdict = nullptr;
     QLabel *m_healthyText = nullptr;
-    std::array<SymbolText *, 3> m_warningRows{};
+    std::array<IconLabel *, 3> m_warningRows{};
     QLabel *m_countersText = nullptr;
     QLabel *m_mediaText = nullptr;
     QPushButton *m_resetButton = nullptr;
     QLabel *m_checkedText = nullptr;
 
-    SymbolText *m_errorLine = nullptr;
+    IconLabel *m_errorLine = nullptr;
 };

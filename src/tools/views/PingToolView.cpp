@@ -5,13 +5,13 @@
 #include "ResultRowDelegates.h"
 
 #include "app/AppTheme.h"
+#include "app/IconLabel.h"
+#include "app/Labels.h"
 #include "app/PageHeader.h"
-#include "app/PlainLabel.h"
 #include "app/ScrollingPage.h"
 #include "app/SegmentedControl.h"
 #include "app/StatusCard.h"
 #include "app/SymbolLabel.h"
-#include "app/SymbolText.h"
 #include "app/Symbols.h"
 #include "live-state/NetworkMonitor.h"
 
@@ -160,9 +160,9 @@ QWidget *PingToolView::buildTargetCard()
     });
     note->addWidget(m_gatewayButton);
     note->addStretch(1);
-    QLabel *caption = plainLabel(QStringLiteral("Read-only · does not change network settings"), content, "muted");
+    QLabel *caption = plainLabel(QStringLiteral("Read-only · does not change network settings"), AppTheme::font(11),
+                                 QStringLiteral("muted"), content);
     caption->setObjectName(QStringLiteral("readOnlyCaption"));
-    caption->setFont(AppTheme::font(11));
     note->addWidget(caption);
     rows->addLayout(note);
 
@@ -173,11 +173,10 @@ QWidget *PingToolView::buildTargetCard()
 
 StatusCard *PingToolView::tile(const QString &objectName, const QString &title, const QString &icon)
 {
-    QLabel *value = plainLabel(PingFormat::absent, nullptr);
-    value->setObjectName(QStringLiteral("tileValue"));
     QFont font = AppTheme::font(18, QFont::Bold);
     font.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
-    value->setFont(font);
+    QLabel *value = plainLabel(PingFormat::absent, font);
+    value->setObjectName(QStringLiteral("tileValue"));
     value->setWordWrap(false);
     auto *card = new StatusCard(title, icon, AppTheme::muted(), value, this);
     card->setObjectName(objectName);
@@ -203,12 +202,13 @@ QWidget *PingToolView::buildTiles()
 
 QWidget *PingToolView::buildErrorLine()
 {
-    auto *line = new SymbolText(QStringLiteral("exclamationmark.triangle.fill"), AppTheme::orange(), "orange", this);
+    auto *line = new IconLabel(QStringLiteral("exclamationmark.triangle.fill"), QString(), AppTheme::font(12), this);
+    line->setTone(QStringLiteral("orange"));
+    line->setWordWrap(true);
     m_errorLine = line;
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
-    m_errorText = line->label();
+    m_errorText = line->textLabel();
     m_errorText->setObjectName(QStringLiteral("errorText"));
-    m_errorText->setFont(AppTheme::font(12));
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return m_errorLine;
 }
@@ -218,7 +218,7 @@ QWidget *PingToolView::buildResults()
     m_resultsStack = new QStackedWidget;
     m_resultsStack->setObjectName(QStringLiteral("resultsStack"));
 
-    m_emptyMessage = plainLabel(helpMessage, m_resultsStack, "muted");
+    m_emptyMessage = plainLabel(helpMessage, AppTheme::bodyFont(), QStringLiteral("muted"), m_resultsStack);
     m_emptyMessage->setObjectName(QStringLiteral("emptyMessage"));
     m_emptyMessage->setAlignment(Qt::AlignCenter);
     m_emptyMessage->setWordWrap(true);
@@ -230,12 +230,10 @@ QWidget *PingToolView::buildResults()
     repliesLayout->setContentsMargins(0, 0, 0, 0);
     repliesLayout->setSpacing(6);
     auto *header = new QHBoxLayout;
-    m_repliesCounts = plainLabel(QString(), replies, "muted");
+    m_repliesCounts = plainLabel(QString(), AppTheme::font(11), QStringLiteral("muted"), replies);
     m_repliesCounts->setObjectName(QStringLiteral("repliesCounts"));
-    m_repliesCounts->setFont(AppTheme::font(11));
-    QLabel *newest = plainLabel(QStringLiteral("Newest first"), replies, "muted");
+    QLabel *newest = plainLabel(QStringLiteral("Newest first"), AppTheme::font(11), QStringLiteral("muted"), replies);
     newest->setObjectName(QStringLiteral("newestFirst"));
-    newest->setFont(AppTheme::font(11));
     header->addWidget(m_repliesCounts);
     header->addStretch(1);
     header->addWidget(newest);
