@@ -242,6 +242,8 @@ void RescueTest::sessionRoundTrip()
         QCOMPARE(*decoded, original);
         QCOMPARE(encodeSession(*decoded), encodeSession(original));
     }
+    // A record as stored.
+    QCOMPARE(decodeSession(fixture(QStringLiteral("rescue/session-sharing.json"))), std::optional<RescueDHCPSession>(session(true)));
     // Manual with no router stays that way.
     RescueDHCPSession manual = session(false);
     manual.previous.router.clear();
