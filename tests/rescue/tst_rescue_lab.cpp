@@ -58,6 +58,8 @@ private slots:
     void secondDhcpServerFailsTheStartAndRollsBack();
     void filterThatCannotBeEnabledFailsTheStart();
     void plantedSessionFolderFailsTheStart();
+    void rollbackStopsOnlyItsOwnServer_data();
+    void rollbackStopsOnlyItsOwnServer();
 
 private:
     // Everything a rescue may change, to compare before and after.
@@ -491,6 +493,49 @@ void RescueLabTest::plantedSessionFolderFailsTheStart()
     QVERIFY2(failure->message.contains(QStringLiteral("File exists")), qPrintable(failure->message));
     QCOMPARE(hostState(), before);
     QVERIFY(!QFile::exists(planted.configuration));
+}
+
+void RescueLabTest::rollbackStopsOnlyItsOwnServer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("stopped");
+    // What the pid file names: another program, a bootpd of another
+    // configuration, a bootpd of this configuration on another link, and
+    // (the one it stops) a bootpd of this configuration on this link.
+    QTest::newRow("another program") << "other" << false;
+    QTest::newRow("another configuration") << "configuration" << false;
+    QTest::newRow("another link") << "link" << false;
+    QTest::newRow("its own server") << "own" << true;
+}
+
+void RescueLabTest::rollbackStopsOnlyItsOwnServer()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, stopped);
+    const RescueFiles files = RescueFiles::make(sessions());
+    QVERIFY(QDir().mkpath(files.folder));
+    QStringList decoy{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("sleep 30")};
+    if (kind == QStringLiteral("configuration"))
+        decoy << "/usr/libexec/bootpd" << "-D" << "-d" << "-f" << files.folder + "/bootpd-other.plist" << "-i" << "en5";
+    else if (kind == QStringLiteral("link"))
+        decoy << "/usr/libexec/bootpd" << "-D" << "-d" << "-f" << files.configuration << "-i" << "en6";
+    else if (kind == QStringLiteral("own"))
+        decoy << "/usr/libexec/bootpd" << "-D" << "-d" << "-f" << files.configuration << "-i" << "en5";
+    QProcess process;
+    process.start(decoy.first(), decoy.mid(1));
+    QVERIFY(process.waitForStarted());
+    QFile pid(files.pid);
+    QVERIFY(pid.open(QIODevice::WriteOnly));
+    pid.write(QByteArray::number(process.processId()) + '\n');
+    pid.close();
+
+    const RescueResult<NetworkSnapshot> previous = m_runner->readSnapshot(QStringLiteral("Ethernet"));
+    QVERIFY(previous.ok());
+    QVERIFY(!m_runner->restoreNetwork(*previous.value, files, QStringLiteral("en5"), std::nullopt));
+    QCOMPARE(process.waitForFinished(500) || process.state() == QProcess::NotRunning, stopped);
+    QVERIFY(!QFile::exists(files.pid));
+    process.kill();
+    process.waitForFinished();
 }
 
 SONVALE_NET_TEST_MAIN(RescueLabTest)
