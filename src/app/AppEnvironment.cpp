@@ -1,5 +1,9 @@
 #include "AppEnvironment.h"
 
+#include "discovery/ManufacturerDatabaseManager.h"
+
+#include <QStandardPaths>
+
 AppEnvironment AppEnvironment::forThisMachine()
 {
     AppEnvironment environment;
@@ -21,5 +25,7 @@ AppEnvironment AppEnvironment::forThisMachine()
     environment.tcpConnector = platform::defaultTcpConnector();
     environment.multicastDns = platform::defaultMulticastDns();
     environment.reverseNames = platform::defaultReverseNames();
+    environment.applicationSupport = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    environment.manufacturerRegistry = ManufacturerDatabaseManager::defaultRegistry();
     return environment;
 }

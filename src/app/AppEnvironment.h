@@ -17,6 +17,9 @@
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 
+#include <QString>
+#include <QUrl>
+
 #include <memory>
 
 // The host facilities the root view builds its services and views with.
@@ -41,6 +44,10 @@ struct AppEnvironment {
     std::shared_ptr<platform::MulticastDnsQuerier> multicastDns;
     std::shared_ptr<platform::ReverseNameResolver> reverseNames;
     std::shared_ptr<platform::InterfaceAddressSource> interfaceAddresses;
+    // The folder under which features keep their files ("Corvane/...").
+    QString applicationSupport;
+    // Where the manufacturer registries are downloaded from.
+    QUrl manufacturerRegistry;
 
     static AppEnvironment forThisMachine();
 };

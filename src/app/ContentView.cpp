@@ -8,6 +8,7 @@
 #include "WorkspacePlaceholder.h"
 
 #include "discovery/NetworkScanner.h"
+#include "discovery/ManufacturerDatabaseManager.h"
 #include "discovery/VendorDatabase.h"
 #include "network-config/NetworkConfigurator.h"
 #include "network-config/views/IPSetupView.h"
@@ -41,8 +42,10 @@ ContentView::ContentView(AppEnvironment environment, QWidget *parent)
     m_configurator = new NetworkConfigurator(m_environment.tools, m_environment.defaults,
                                              m_environment.authorization, m_environment.links, this);
     m_siteStore = new SiteStore(m_environment.defaults, {}, QLocale(), m_environment.links, this);
-    // (The manufacturer database manager and the Device Rescue service come
-    // here once they are built.)
+    m_manufacturerDatabase = new ManufacturerDatabaseManager(
+        m_vendors, ManufacturerDatabaseManager::defaultFolder(m_environment.applicationSupport),
+        m_environment.manufacturerRegistry, {}, this);
+    // (The Device Rescue service comes here once it is built.)
     m_pingService = new PingService(m_environment.streamingTools, {}, this);
     m_cableCheck = new CableCheckService(m_environment.tools, m_environment.links, m_environment.linkCounters, {},
                                          this);

@@ -10,13 +10,14 @@
 #include <memory>
 
 class CableCheckService;
+class ManufacturerDatabaseManager;
 class NetworkConfigurator;
 class NetworkMonitor;
 class NetworkScanner;
-class VendorDatabase;
 class PingService;
 class Sidebar;
 class SiteStore;
+class VendorDatabase;
 class QVBoxLayout;
 
 // The root view: owns the long-lived services, shows the sidebar beside the
@@ -39,6 +40,7 @@ public:
     const std::shared_ptr<VendorDatabase> &vendors() const { return m_vendors; }
     NetworkConfigurator *configurator() const { return m_configurator; }
     SiteStore *siteStore() const { return m_siteStore; }
+    ManufacturerDatabaseManager *manufacturerDatabase() const { return m_manufacturerDatabase; }
     PingService *pingService() const { return m_pingService; }
     CableCheckService *cableCheck() const { return m_cableCheck; }
     Sidebar *sidebar() const { return m_sidebar; }
@@ -66,6 +68,7 @@ private:
     NetworkScanner *m_scanner = nullptr;
     NetworkConfigurator *m_configurator = nullptr;
     SiteStore *m_siteStore = nullptr;
+    ManufacturerDatabaseManager *m_manufacturerDatabase = nullptr;
     PingService *m_pingService = nullptr;
     CableCheckService *m_cableCheck = nullptr;
     QString m_acceptedTermsVersion;

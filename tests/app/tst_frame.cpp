@@ -14,6 +14,7 @@
 #include "app/Symbols.h"
 #include "app/TermsAgreementSheet.h"
 #include "discovery/NetworkScanner.h"
+#include "discovery/ManufacturerDatabaseManager.h"
 #include "discovery/VendorDatabase.h"
 
 #include "FakeAppEnvironment.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -55,6 +57,7 @@ private slots:
     void sidebarStatus_data();
     void sidebarStatus();
     void navigationMovesHighlightAndRebuildsWorkspace();
+    void servicesInOrder();
     void termsGate_data();
     void termsGate();
     void agreeingStoresVersionAndCloses();
@@ -165,6 +168,38 @@ void FrameTest::navigationMovesHighlightAndRebuildsWorkspace()
     QCOMPARE(list->selectedItems().size(), 1);
     QCOMPARE(root.workspace()->findChild<PageHeader *>()->title(), QStringLiteral("Sites"));
     QTRY_VERIFY(old.isNull()); // a fresh workspace each time
+}
+
+void FrameTest::servicesInOrder()
+{
+    fakes::FakeApp app;
+    // Registries installed by an earlier run: the manager loads them into
+    // the shared table when the root view creates it.
+    const QString folder = ManufacturerDatabaseManager::defaultFolder(app.applicationSupport->path());
+    QVERIFY(QDir().mkpath(folder));
+    for (const char *name : {"oui.csv", "mam.csv", "oui36.csv"})
+        QVERIFY(QFile::copy(QStringLiteral(SONVALE_FIXTURES "/discovery/registries/") + name,
+                            folder + QLatin1Char('/') + name));
+    ContentView root(app.environment());
+    QVERIFY(root.manufacturerDatabase());
+    QVERIFY(root.manufacturerDatabase()->isInstalled());
+    QCOMPARE(root.vendors()->count(), root.manufacturerDatabase()->assignmentCount());
+    QCOMPARE(root.vendors()->manufacturer(u"00:22:72:00:00:01"), std::optional<QString>("American Micro-Fuel Device Corp."));
+
+    // The services, in the order the root view creates them (those built
+    // so far).
+    const QStringList order{"NetworkMonitor", "NetworkScanner", "NetworkConfigurator", "SiteStore",
+                            "ManufacturerDatabaseManager", "RescueDHCPService", "PingService", "CableCheckService"};
+    QStringList created;
+    for (const QObject *child : root.children()) {
+        const QString type = QString::fromLatin1(child->metaObject()->className());
+        if (order.contains(type))
+            created << type;
+    }
+    QVERIFY(created.contains("ManufacturerDatabaseManager"));
+    QStringList expected = order;
+    expected.removeIf([&created](const QString &type) { return !created.contains(type); });
+    QCOMPARE(created, expected);
 }
 
 void FrameTest::termsGate_data()

@@ -1,3 +1,4 @@
+#include "platform/AtomicFiles.h"
 #include "platform/FieldLinks.h"
 #include "platform/HostPaths.h"
 #include "platform/Ipv4.h"
@@ -37,6 +38,7 @@ private slots:
     void trustedProgram();
     void trustedProgramRunsTheFileItChecked();
     void isUnusableOnLink();
+    void replaceFilesTogether();
 };
 
 namespace {
@@ -432,6 +434,45 @@ void PlatformTest::isUnusableOnLink()
     for (const char *text : {"1.0.0.1", "126.255.255.255", "128.0.0.1", "169.254.1.1", "192.0.2.10", "223.255.255.254",
                              "240.0.0.1"})
         QVERIFY2(!ipv4::isUnusableOnLink(*ipv4::strictValue(QString::fromLatin1(text))), text);
+}
+
+void PlatformTest::replaceFilesTogether()
+{
+    QTemporaryDir dir;
+    const auto path = [&dir](const char *name) { return dir.filePath(QString::fromLatin1(name)); };
+    const auto read = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    const auto entries = [&dir] { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+
+    // New files, then replacements of them; a symbolic link is replaced, not
+    // written through.
+    QVERIFY(!replaceFiles({{path("a"), "one"}, {path("b"), "two"}}));
+    QCOMPARE(read(path("a")), "one");
+    QCOMPARE(read(path("b")), "two");
+    QCOMPARE(QFileInfo(path("a")).permissions() & 0x0777, QFile::Permissions(0x0644));
+    QVERIFY(QFile::link(path("b"), path("c")));
+    QVERIFY(!writeFileAtomically(path("c"), "three"));
+    QVERIFY(!QFileInfo(path("c")).isSymLink());
+    QCOMPARE(read(path("b")), "two");
+    QVERIFY(!replaceFiles({{path("a"), ""}, {path("b"), QByteArray(100000, 'x')}}));
+    QCOMPARE(read(path("a")), "");
+    QCOMPARE(read(path("b")), QByteArray(100000, 'x'));
+    QCOMPARE(entries(), (QStringList{"a", "b", "c"}));
+
+    // One destination that cannot take a file: nothing changes, and no
+    // temporary or backup is left.
+    QVERIFY(QDir(dir.path()).mkdir("d"));
+    const std::optional<QString> problem = replaceFiles({{path("a"), "new"}, {path("b"), "new"}, {path("d"), "new"}});
+    QCOMPARE(problem, std::optional<QString>("“d” couldn’t be saved: Is a directory."));
+    QCOMPARE(read(path("a")), "");
+    QCOMPARE(read(path("b")), QByteArray(100000, 'x'));
+    QCOMPARE(entries(), (QStringList{"a", "b", "c", "d"}));
+    // A folder that does not exist.
+    QVERIFY(replaceFiles({{path("a"), "new"}, {path("missing/e"), "new"}}).has_value());
+    QCOMPARE(read(path("a")), "");
+    QCOMPARE(entries(), (QStringList{"a", "b", "c", "d"}));
 }
 
 QTEST_GUILESS_MAIN(PlatformTest)

@@ -12,6 +12,8 @@
 
 #include "app/AppEnvironment.h"
 
+#include <QTemporaryDir>
+
 namespace fakes {
 
 // The fakes behind one environment, for tests that inspect them.
@@ -28,6 +30,12 @@ struct FakeApp {
     std::shared_ptr<FakeTcpConnector> tcpConnector = std::make_shared<FakeTcpConnector>();
     std::shared_ptr<FakeMulticastDns> multicastDns = std::make_shared<FakeMulticastDns>();
     std::shared_ptr<FakeReverseNames> reverseNames = std::make_shared<FakeReverseNames>();
+    // Files the app keeps go here, never into the user's folders; the
+    // folder goes with the last copy of this FakeApp.
+    std::shared_ptr<QTemporaryDir> applicationSupport = std::make_shared<QTemporaryDir>();
+    // Nothing listens there: a download fails at once unless a test points
+    // this at its own server.
+    QUrl manufacturerRegistry{QStringLiteral("http://127.0.0.1:9")};
 
     AppEnvironment environment() const
     {
@@ -45,6 +53,8 @@ struct FakeApp {
         env.systemInfo = systemInfo;
         env.clipboard = clipboard;
         env.filePanel = filePanel;
+        env.applicationSupport = applicationSupport->path();
+        env.manufacturerRegistry = manufacturerRegistry;
         env.streamingTools = [tools = streamingTools] { return tools->factory()(); };
         env.tcpConnector = tcpConnector;
         env.multicastDns = multicastDns;
