@@ -1,10 +1,10 @@
 #include "StandIn.h"
 
 #include "platform/FieldLinks.h"
+#include "platform/AtomicFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cstring>
@@ -45,13 +45,10 @@ bool writeStateFile(const QString &fileName, const QByteArray &bytes)
 {
     if (!ensureStateFolder())
         return false;
-    QSaveFile file(statePath(fileName));
-    if (!file.open(QIODevice::WriteOnly))
+    const QString path = statePath(fileName);
+    if (platform::writeFileAtomically(path, bytes))
         return false;
-    file.write(bytes);
-    if (!file.commit())
-        return false;
-    return QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 QString printable(const QString &text, qsizetype maxLength)

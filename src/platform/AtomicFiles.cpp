@@ -6,8 +6,10 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,9 +57,20 @@ std::optional<QString> writeTemporary(const FileContents &file, Step &step)
     if (!temporary.open())
         return failure(file.path, temporary.errorString());
     step.temporary = temporary.fileName();
-    const qint64 written = temporary.write(file.bytes);
-    if (written != file.bytes.size() || !temporary.flush())
-        return failure(file.path, temporary.errorString());
+    // Straight to the descriptor: a short write is seen at once and the
+    // next one says why ("File too large", "No space left on device"),
+    // where a buffered flush reports only that it failed.
+    const char *data = file.bytes.constData();
+    qint64 left = file.bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(temporary.handle(), data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failure(file.path, systemReason(n < 0 ? errno : EIO));
+        data += n;
+        left -= n;
+    }
     if (::fsync(temporary.handle()) != 0 || ::fchmod(temporary.handle(), 0644) != 0)
         return failure(file.path, systemReason(errno));
     temporary.close();
@@ -79,6 +92,12 @@ void syncFolder(const QString &folder)
 
 std::optional<QString> replaceFiles(const QList<FileContents> &files)
 {
+    // Past the file-size limit the kernel sends SIGXFSZ, whose default
+    // action ends the process; ignored, the write fails with EFBIG and is
+    // reported like any other.
+    static std::once_flag ignoreFileSizeSignal;
+    std::call_once(ignoreFileSizeSignal, [] { std::signal(SIGXFSZ, SIG_IGN); });
+
     QList<Step> steps(files.size());
     const auto discard = [&steps] {
         for (const Step &step : steps) {
@@ -99,8 +118,12 @@ std::optional<QString> replaceFiles(const QList<FileContents> &files)
     }
 
     // The files in place now stay reachable under a second name until the
-    // new ones are all in place.
+    // new ones are all in place. One file needs no second name: its rename
+    // replaces it at once or not at all, also where hard links cannot be
+    // made (a FAT-formatted stick).
     for (Step &step : steps) {
+        if (steps.size() == 1)
+            break;
         struct stat status {};
         if (::lstat(native(step.destination).constData(), &status) != 0) {
             if (errno == ENOENT)

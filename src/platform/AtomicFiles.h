@@ -16,8 +16,8 @@ struct FileContents {
 
 // Writes files so that a reader sees either all the old ones or all the new
 // ones. Each file is first written in full to a temporary beside its
-// destination, every write's byte count checked, then flushed and synced
-// (a full disk fails here, not later). Only when all are written are they
+// destination, every write's byte count checked, then synced (a full disk
+// or the file-size limit fails here, not later). Only when all are written are they
 // renamed into place; should a rename fail, the files already replaced get
 // their previous content back (or are removed if there was none). The
 // destination folders must exist. New files are readable by everyone and

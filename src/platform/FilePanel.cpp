@@ -4,10 +4,10 @@
 
 namespace platform {
 
-QString FilePanel::nameFilter(const OpenPanelRequest &request)
+QString FilePanel::nameFilter(const QString &filterName, const QStringList &extensions)
 {
     QStringList patterns;
-    for (const QString &extension : request.extensions) {
+    for (const QString &extension : extensions) {
         QString pattern = QStringLiteral("*.");
         for (const QChar c : extension) {
             const QChar lower = c.toLower();
@@ -19,7 +19,7 @@ QString FilePanel::nameFilter(const OpenPanelRequest &request)
         }
         patterns.append(pattern);
     }
-    return request.filterName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    return filterName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 std::optional<QStringList> DesktopFilePanel::chooseFilesToOpen(QWidget *parent, const OpenPanelRequest &request)
@@ -31,6 +31,20 @@ std::optional<QStringList> DesktopFilePanel::chooseFilesToOpen(QWidget *parent, 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFiles();
+}
+
+std::optional<QString> DesktopFilePanel::chooseFileToSave(QWidget *parent, const SavePanelRequest &request)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(nameFilter(request.filterName, request.extensions));
+    if (!request.extensions.isEmpty())
+        dialog.setDefaultSuffix(request.extensions.first());
+    dialog.selectFile(request.suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
 }
 
 } // namespace platform

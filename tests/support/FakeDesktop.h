@@ -33,8 +33,8 @@ public:
     int copies = 0;
 };
 
-// Answers each open panel from a queue (an empty queue answers as a cancel)
-// and records what each panel was asked to offer.
+// Answers each open and each save panel from its own queue (an empty queue
+// answers as a cancel) and records what each panel was asked to offer.
 class FakeFilePanel final : public platform::FilePanel {
 public:
     std::optional<QStringList> chooseFilesToOpen(QWidget *, const platform::OpenPanelRequest &request) override
@@ -44,11 +44,22 @@ public:
             return std::nullopt;
         return answers.takeFirst();
     }
+    std::optional<QString> chooseFileToSave(QWidget *, const platform::SavePanelRequest &request) override
+    {
+        saveRequests.append(request);
+        if (saveAnswers.isEmpty())
+            return std::nullopt;
+        return saveAnswers.takeFirst();
+    }
     void choose(const QStringList &paths) { answers.append(paths); }
     void cancel() { answers.append(std::nullopt); }
+    void saveAs(const QString &path) { saveAnswers.append(path); }
+    void cancelSave() { saveAnswers.append(std::nullopt); }
 
     QList<std::optional<QStringList>> answers;
     QList<platform::OpenPanelRequest> requests;
+    QList<std::optional<QString>> saveAnswers;
+    QList<platform::SavePanelRequest> saveRequests;
 };
 
 } // namespace fakes
