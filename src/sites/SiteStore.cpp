@@ -93,6 +93,12 @@ QDateTime SiteStore::now() const
 }
 
 
+QString SiteStore::persistFailureText()
+{
+    return QStringLiteral("The site list could not be stored on this Mac. Check that the disk has free space, then try "
+                          "again.");
+}
+
 quint32 SiteStore::addressValue(const QString &text)
 {
     return platform::ipv4::foldedValue(text);

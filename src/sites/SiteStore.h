@@ -66,6 +66,8 @@ public:
     // Ordering value of an IPv4 text: the last four readable octets,
     // big-endian; 0 when none reads.
     static quint32 addressValue(const QString &text);
+    // What the user is told when a change could not be written.
+    static QString persistFailureText();
 
     // This Mac's validated static address, saved to the named network.
     Outcome save(const QString &name, const QString &networkName, const std::optional<QString> &location,

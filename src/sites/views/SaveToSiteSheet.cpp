@@ -304,8 +304,7 @@ void SaveToSiteSheet::save()
         showSaveError(std::nullopt);
         break;
     case SiteStore::Outcome::persistFailed:
-        showSaveError(tr("The site list could not be stored on this Mac. Check that the disk has free space, "
-                         "then try again."));
+        showSaveError(SiteStore::persistFailureText());
         break;
     case SiteStore::Outcome::unchanged:
         showSaveError(selected ? tr("Nothing was saved: the chosen site has no name. Choose another site or type a "
