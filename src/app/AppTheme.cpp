@@ -115,6 +115,11 @@ QFrame[surface="reviewBox"] { background: %3; border: none; border-radius: 9px; 
 QFrame#ethernetBanner { background: %11; border: 1px solid %12; border-radius: 10px; }
 QFrame[divider="true"] { background: %4; border: none; max-height: 1px; min-height: 1px; }
 QScrollArea[page="true"], QScrollArea[page="true"] > QWidget > QWidget { background: transparent; border: none; }
+QFrame#messageNotice { background: %11; border: none; border-radius: 9px; }
+QFrame#connectionPanel { background: %3; border: 1px solid %4; border-radius: 9px; }
+QFrame#sitesEmptyState { background: %3; border: 1px solid %4; border-radius: 10px; }
+QListView#siteList { background: %3; border: 1px solid %4; border-radius: 12px; }
+QPushButton[destructiveText="true"] { color: %9; }
 )")
         .arg(css(foreground()), css(canvas()), css(panel()), css(border()), css(muted()), css(blue()), css(green()),
              css(orange()), css(red()))

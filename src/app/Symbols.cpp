@@ -59,6 +59,14 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("checkmark.circle.fill"), 0xe86c},           // check_circle
         {QStringLiteral("arrow.triangle.2.circlepath"), 0xe627},     // sync
         {QStringLiteral("exclamationmark.circle"), 0xe001},          // error_outline
+        {QStringLiteral("square.and.arrow.down"), 0xe2c4},           // file_download
+        {QStringLiteral("square.and.arrow.up"), 0xe6b8},             // ios_share
+        {QStringLiteral("plus"), 0xe145},                            // add
+        {QStringLiteral("plus.circle"), 0xe148},                     // add_circle_outline
+        {QStringLiteral("square.stack.3d.up"), 0xe53b},              // layers
+        {QStringLiteral("ellipsis"), 0xe5d3},                        // more_horiz
+        {QStringLiteral("square.and.pencil"), 0xe745},               // edit_note
+        {QStringLiteral("desktopcomputer.slash"), 0xe99d},           // desktop_access_disabled
     };
     return map;
 }
