@@ -392,21 +392,29 @@ void SitesViewTest::rowLayoutFollowsWidth()
     QCOMPARE(rig.store->update(profile(QStringLiteral("B"))), SiteStore::Outcome::persisted);
     Page page(rig, 1180);
     SiteListView *list = page.view->siteList();
+    const auto rowHeight = [&](int row) {
+        const QModelIndex index = page.view->siteModel()->index(row);
+        return SiteRowDelegate::geometry(list->visualRect(index), index).row.height();
+    };
     QVERIFY(list->rowDelegate()->isWide());
-    QCOMPARE(list->visualRect(page.view->siteModel()->index(0)).height(), 46);
-    QCOMPARE(list->visualRect(page.view->siteModel()->index(1)).height(), 47); // 1 pt separator above
+    QCOMPARE(rowHeight(0), 46);
+    QCOMPARE(rowHeight(1), 46);
+    // Rows follow one another 1 pt apart, the separator's point.
+    QCOMPARE(list->visualRect(page.view->siteModel()->index(1)).top()
+                 - list->visualRect(page.view->siteModel()->index(0)).top(),
+             47);
     page.window.resize(760, 800);
     QApplication::processEvents();
     QTRY_VERIFY(!list->rowDelegate()->isWide());
-    QTRY_COMPARE(list->visualRect(page.view->siteModel()->index(0)).height(), 84);
+    QTRY_COMPARE(rowHeight(0), 84);
     QCOMPARE(list->height(), list->contentHeight());
     // The threshold is 800 pt inside the 14 pt side insets.
     QVERIFY(SiteRowDelegate::isWide(828));
     QVERIFY(!SiteRowDelegate::isWide(827));
-    const SiteRowDelegate::Geometry compact = SiteRowDelegate::geometry(QRect(0, 0, 827, 84), true, true);
+    const SiteRowDelegate::Geometry compact = SiteRowDelegate::geometry(QRect(0, 0, 827, 85), true);
     QCOMPARE(compact.addressLine.left(), 14 + 40);
     QVERIFY(compact.addressLine.top() > compact.tile.bottom());
-    const SiteRowDelegate::Geometry wide = SiteRowDelegate::geometry(QRect(0, 0, 1000, 46), true, true);
+    const SiteRowDelegate::Geometry wide = SiteRowDelegate::geometry(QRect(0, 0, 1000, 47), true);
     QCOMPARE(wide.addressLine.width(), 310);
     QCOMPARE(wide.menu.right(), 1000 - 14 - 1);
     QVERIFY(wide.viewDevices.left() >= 1000 - 14 - 250);

@@ -298,6 +298,8 @@ void SitesWorkspaceRulesTest::search_data()
     QTest::newRow("mask alone finds nothing") << "255.255.252.0" << QList<int>{};
     QTest::newRow("hardware port not searched") << "port x" << QList<int>{};
     QTest::newRow("no match") << "zzz" << QList<int>{};
+    QTest::newRow("no match across two texts") << "hall\ndockside" << QList<int>{};
+    QTest::newRow("a line feed inside a text") << "stage\nleft" << QList<int>{3};
 }
 
 void SitesWorkspaceRulesTest::search()
@@ -319,6 +321,7 @@ void SitesWorkspaceRulesTest::search()
     d.hardwarePort = QStringLiteral("Thunderbolt Port X");
     d.device = QStringLiteral("en9");
     d.area = QStringLiteral("Dock 4");
+    d.location = QStringLiteral("Stage\nLeft");
     sites << a << b << c << d;
     SiteSearch search;
     search.setSites(sites);

@@ -16,16 +16,14 @@ SiteListView::SiteListView(SiteRowDelegate *delegate, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUniformItemSizes(true);
     connect(delegate, &SiteRowDelegate::addressClicked, this, [this](const QModelIndex &index) { edit(index); });
 }
 
 int SiteListView::contentHeight() const
 {
     const int rows = model() ? model()->rowCount() : 0;
-    const int body = rows == 0 ? 0
-                               : SiteRowDelegate::rowHeight(m_delegate->isWide(), true)
-            + (rows - 1) * SiteRowDelegate::rowHeight(m_delegate->isWide(), false);
-    return body + 2 * frameWidth();
+    return rows * SiteRowDelegate::rowHeight(m_delegate->isWide()) + 2 * frameWidth();
 }
 
 void SiteListView::fitHeight()

@@ -111,10 +111,10 @@ QString SiteRowDelegate::reviewTitle()
     return tr("Review & Apply");
 }
 
-SiteRowDelegate::Geometry SiteRowDelegate::geometry(const QRect &itemRect, bool first, bool showsViewDevices)
+SiteRowDelegate::Geometry SiteRowDelegate::geometry(const QRect &itemRect, bool showsViewDevices)
 {
     Geometry g;
-    g.row = first ? itemRect : itemRect.adjusted(0, 1, 0, 0);
+    g.row = itemRect.adjusted(0, 1, 0, 0);
     g.wide = isWide(itemRect.width());
     const QRect content = g.row.adjusted(sideInset, 9, -sideInset, -9);
     if (g.wide) {
@@ -136,7 +136,7 @@ SiteRowDelegate::Geometry SiteRowDelegate::geometry(const QRect &itemRect, bool 
 
 SiteRowDelegate::Geometry SiteRowDelegate::geometry(const QRect &itemRect, const QModelIndex &index)
 {
-    return geometry(itemRect, index.row() == 0, index.data(SiteListModel::showsViewDevicesRole).toBool());
+    return geometry(itemRect, index.data(SiteListModel::showsViewDevicesRole).toBool());
 }
 
 SiteRowDelegate::Control SiteRowDelegate::controlAt(const Geometry &g, const QPoint &point)
@@ -152,9 +152,9 @@ SiteRowDelegate::Control SiteRowDelegate::controlAt(const Geometry &g, const QPo
     return Control::none;
 }
 
-QSize SiteRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+QSize SiteRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return QSize(200, rowHeight(m_wide, index.row() == 0));
+    return QSize(200, rowHeight(m_wide));
 }
 
 void SiteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

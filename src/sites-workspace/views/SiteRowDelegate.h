@@ -10,7 +10,9 @@ class NetworkConfigurator;
 // icon tile, site name and subtitle; the address column; "View Devices",
 // "Review & Apply" and the menu button. Rows whose width inside the 14 pt
 // side insets is at least 800 pt are one line of 46 pt, narrower ones two
-// lines of 84 pt. Every row but the first has a 1 pt separator above it.
+// lines of 84 pt. Every row but the first has a 1 pt separator above it;
+// the first keeps that point empty, so all rows have one height and the
+// list lays them out without asking each.
 class SiteRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -18,7 +20,7 @@ public:
 
     struct Geometry {
         bool wide = true;
-        QRect row;        // without the separator
+        QRect row;        // below the separator
         QRect tile;
         QRect title;
         QRect subtitle;
@@ -38,8 +40,8 @@ public:
 
     // Whether rows of this full width use the one-line arrangement.
     static bool isWide(int rowWidth) { return rowWidth - 2 * sideInset >= wideWidth; }
-    static int rowHeight(bool wide, bool first) { return (wide ? wideHeight : compactHeight) + (first ? 0 : 1); }
-    static Geometry geometry(const QRect &itemRect, bool first, bool showsViewDevices);
+    static int rowHeight(bool wide) { return (wide ? wideHeight : compactHeight) + 1; }
+    static Geometry geometry(const QRect &itemRect, bool showsViewDevices);
     static Geometry geometry(const QRect &itemRect, const QModelIndex &index);
     static Control controlAt(const Geometry &geometry, const QPoint &point);
     static QString viewDevicesTitle();

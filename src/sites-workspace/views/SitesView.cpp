@@ -99,6 +99,8 @@ SitesView::SitesView(SiteStore *store, NetworkConfigurator *configurator, Networ
     layout->addWidget(m_list);
     layout->addStretch(1);
 
+    // The counts need every name normalised: worked out once per store change, not per keystroke.
+    connect(m_store, &SiteStore::sitesChanged, this, &SitesView::renderSummary);
     connect(m_model, &QAbstractItemModel::modelReset, this, &SitesView::renderContent);
     connect(m_search, &QLineEdit::textChanged, m_model, &SiteListModel::setSearchText);
     connect(m_delegate, &SiteRowDelegate::viewDevicesRequested, this,
@@ -121,6 +123,7 @@ SitesView::SitesView(SiteStore *store, NetworkConfigurator *configurator, Networ
 
     renderConnections();
     renderNotices();
+    renderSummary();
     renderContent();
 }
 
@@ -300,11 +303,15 @@ void SitesView::renderContent()
     m_export->setEnabled(!empty);
     m_emptyState->setVisible(empty);
     m_searchRow->setVisible(!empty);
-    m_summary->setText(siterow::summary(m_store->siteCount(), int(m_store->sites().size())));
     m_noMatch->setVisible(!empty && shown == 0);
     m_noMatch->setText(siterow::noMatch(m_model->searchText()));
     m_list->setVisible(!empty && shown > 0);
     m_list->fitHeight();
+}
+
+void SitesView::renderSummary()
+{
+    m_summary->setText(siterow::summary(m_store->siteCount(), int(m_store->sites().size())));
 }
 
 void SitesView::setMessage(const std::optional<QString> &message)

@@ -136,6 +136,7 @@ private:
     void renderConnections();
     void renderNotices();
     void renderContent();
+    void renderSummary();
     void setMessage(const std::optional<QString> &message);
     void setTransfer(const QString &text, bool failed);
     // Shows or clears the notice that the site list could not be stored.
