@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     window.resize(1180, 800);
     timer.restart();
     auto *view = new SitesView(&store, &configurator, &monitor,
-                               {env.filePanel, env.clipboard, [](const QString &) { return true; }, {}}, &window);
+                               {env.filePanel, env.clipboard, env.tools, {}}, &window);
     layout->addWidget(view);
     window.show();
     QApplication::processEvents();

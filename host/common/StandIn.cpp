@@ -1,7 +1,7 @@
 #include "StandIn.h"
 
-#include "platform/FieldLinks.h"
 #include "platform/AtomicFiles.h"
+#include "platform/FieldLinks.h"
 
 #include <QDir>
 #include <QFile>

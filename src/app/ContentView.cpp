@@ -13,6 +13,7 @@
 #include "network-config/NetworkConfigurator.h"
 #include "network-config/views/IPSetupView.h"
 #include "sites/SiteStore.h"
+#include "sites-workspace/views/SitesView.h"
 #include "tools/CableCheckService.h"
 #include "tools/PingService.h"
 #include "tools/views/CableCheckView.h"
@@ -99,6 +100,9 @@ QWidget *ContentView::buildWorkspace(AppSection section)
         return new PingToolView(m_pingService, m_monitor, m_environment.clipboard);
     case AppSection::cableAndLink:
         return new CableCheckView(m_cableCheck, m_monitor, m_environment.defaults);
+    case AppSection::savedSites:
+        return new SitesView(m_siteStore, m_configurator, m_monitor,
+                             {m_environment.filePanel, m_environment.clipboard, m_environment.tools, {}});
     default:
         break;
     }

@@ -1,5 +1,7 @@
 #include "sites-workspace/ActiveService.h"
 
+#include "tools/CableCheckService.h"
+
 std::optional<NetworkService> ServiceLookup::activeService(SiteConnectionKind kind) const
 {
     QList<const NetworkService *> candidates;
@@ -36,4 +38,12 @@ SiteConnectionKind ServiceLookup::otherKind(SiteConnectionKind kind)
 QString ServiceLookup::kindText(SiteConnectionKind kind)
 {
     return rawValue(kind);
+}
+
+ServiceLookup::LinkTest ServiceLookup::cableCheck(std::shared_ptr<platform::ToolRunner> tools,
+                                                  const platform::FieldLinks *links)
+{
+    return [tools = std::move(tools), links](const QString &device) {
+        return tools && links && CableCheckService::hasActiveLink(device, *tools, *links);
+    };
 }

@@ -3,6 +3,7 @@
 #include "live-state/NetworkInterface.h"
 #include "network-config/NetworkService.h"
 #include "platform/FieldLinks.h"
+#include "platform/ToolRunner.h"
 #include "sites/SiteConnectionKind.h"
 
 #include <QList>
@@ -32,6 +33,10 @@ struct ServiceLookup {
     LinkTest hasActiveLink;
 
     std::optional<NetworkService> activeService(SiteConnectionKind kind) const;
+
+    // The cable tools' link check (the interface tool's "status:" line, with
+    // its short timeout), run with these tools and links.
+    static LinkTest cableCheck(std::shared_ptr<platform::ToolRunner> tools, const platform::FieldLinks *links);
 
     static SiteConnectionKind otherKind(SiteConnectionKind kind);
     // "Wi-Fi" or "Ethernet".

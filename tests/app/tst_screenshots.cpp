@@ -7,6 +7,7 @@
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
 #include "app/PageHeader.h"
+#include "app/SegmentedControl.h"
 #include "app/StatusCard.h"
 #include "app/TermsAgreementSheet.h"
 #include "app/FormField.h"
@@ -21,11 +22,16 @@
 #include "sites/SiteStore.h"
 #include "sites/views/SaveToSiteSheet.h"
 #include "tools/CableCheckService.h"
+#include "sites-workspace/views/SiteEditor.h"
+#include "sites-workspace/views/SiteInventorySheet.h"
+#include "sites-workspace/views/SiteListView.h"
+#include "sites-workspace/views/SitesView.h"
 
 #include "FakeAppEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +130,7 @@ private slots:
     void ipConfiguration();
     void inlineForm();
     void saveToSiteSheets();
+    void sitesWorkspace();
 };
 
 void ScreenshotTest::everySection()
@@ -335,6 +342,181 @@ void ScreenshotTest::saveToSiteSheets()
     QVERIFY(QTest::qWaitForWindowExposed(&withSites));
     QVERIFY(withSites.siteNote()->isVisible());
     QVERIFY(saveGrab(&withSites, QStringLiteral("save-to-site-with-sites")));
+}
+
+namespace {
+
+SiteDevice sampleDevice(const QString &address, const QString &name, const QString &maker, QList<quint16> ports)
+{
+    SiteDevice d;
+    d.address = address;
+    d.hostname = name;
+    d.manufacturer = maker;
+    d.macAddress = QStringLiteral("00:1B:44:11:3A:%1").arg(address.section('.', 3).toInt(), 2, 16, QLatin1Char('0')).toUpper();
+    d.openPorts = std::move(ports);
+    return d;
+}
+
+// The offscreen screen is 800 x 600 and a window is never made taller than
+// it; a sheet taller than that is given its full height for the picture.
+QWidget *fullHeight(QWidget *sheet)
+{
+    const int height = sheet->hasHeightForWidth() ? sheet->heightForWidth(sheet->width()) : sheet->sizeHint().height();
+    if (height > sheet->height())
+        sheet->resize(sheet->width(), height);
+    return sheet;
+}
+
+// Four sites: a wired venue with a saved address and a scanned AV network,
+// an imported café on Wi-Fi, and a scan-only hall.
+void fillSites(SiteStore &store)
+{
+    SiteProfile hall = sampleSite(QStringLiteral("Harbour Hall"), QStringLiteral("Main network"));
+    hall.serviceName = hall.hardwarePort = QStringLiteral("Ethernet");
+    hall.device = QStringLiteral("en5");
+    hall.address = QStringLiteral("192.0.2.40");
+    hall.subnetMask = QStringLiteral("255.255.255.0");
+    hall.router = QStringLiteral("192.0.2.1");
+    hall.connectionKind = SiteConnectionKind::ethernet;
+    hall.hasSavedIPProfile = true;
+    hall.location = QStringLiteral("Dockside");
+    store.update(hall);
+
+    SiteProfile av = hall;
+    av.id = QUuid::createUuid();
+    av.networkName = QStringLiteral("AV / Lighting");
+    av.address = QStringLiteral("10.20.0.40");
+    av.router = QStringLiteral("10.20.0.1");
+    av.scanStart = QStringLiteral("10.20.0.1");
+    av.scanEnd = QStringLiteral("10.20.0.254");
+    av.discoveredDevices = QList<SiteDevice>{
+        sampleDevice("10.20.0.7", "proj-1.local", "Epson", {80, 443}),
+        sampleDevice("10.20.0.12", "stage-dsp.local", "Acme Audio", {80, 443, 4321}),
+        sampleDevice("10.20.0.31", "wallplate-3", "Shure", {}),
+        sampleDevice("10.20.0.254", "core-switch", "Netgear", {22, 80, 443}),
+    };
+    av.lastDiscoveredAt = QDateTime(QDate(2026, 12, 1), QTime(9, 30), Qt::UTC);
+    store.update(av);
+
+    SiteProfile cafe = sampleSite(QStringLiteral("Pier Café"), QStringLiteral("Main network"));
+    cafe.serviceName = cafe.hardwarePort = QStringLiteral("Wi-Fi");
+    cafe.connectionKind = SiteConnectionKind::wiFi;
+    cafe.subnetMask = QStringLiteral("255.255.255.0");
+    cafe.scanStart = QStringLiteral("198.51.100.1");
+    cafe.scanEnd = QStringLiteral("198.51.100.254");
+    cafe.hasSavedIPProfile = false;
+    cafe.importedAt = QDateTime(QDate(2026, 11, 20), QTime(14, 0), Qt::UTC);
+    cafe.branch = QStringLiteral("South");
+    cafe.area = QStringLiteral("Terrace");
+    store.update(cafe);
+
+    SiteProfile civic = sampleSite(QStringLiteral("Civic Centre"), QStringLiteral("Main network"));
+    civic.serviceName = civic.hardwarePort = QStringLiteral("USB 10/100/1000 LAN");
+    civic.subnetMask = QStringLiteral("255.255.255.0");
+    civic.scanStart = QStringLiteral("203.0.113.1");
+    civic.scanEnd = QStringLiteral("203.0.113.254");
+    civic.discoveredDevices = QList<SiteDevice>{sampleDevice("203.0.113.9", "mixer", "Yamaha", {80})};
+    store.update(civic);
+}
+
+} // namespace
+
+void ScreenshotTest::sitesWorkspace()
+{
+    fakes::FakeApp app;
+    fillSample(app, true);
+    QFile ifconfig(QStringLiteral(SONVALE_FIXTURES "/host/ifconfig-en5-active.txt"));
+    QVERIFY(ifconfig.open(QIODevice::ReadOnly));
+    app.machine.tools->scriptOutput(QStringLiteral("/sbin/ifconfig"), {QStringLiteral("en5")}, ifconfig.readAll());
+    MainWindow window(app.environment());
+    window.resize(1180, 820);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The empty state first.
+    window.contentView()->navigate(AppSection::savedSites);
+    auto *page = qobject_cast<SitesView *>(window.contentView()->workspace());
+    QVERIFY(page);
+    QApplication::processEvents();
+    QVERIFY(page->emptyState()->isVisible());
+    QVERIFY(saveGrab(&window, QStringLiteral("sites-empty")));
+
+    fillSites(*window.contentView()->siteStore());
+    QApplication::processEvents();
+    QVERIFY(page->siteList()->isVisible());
+    QCOMPARE(page->ethernetLine()->text(), QStringLiteral("Ethernet \u00b7 en5"));
+    QVERIFY(saveGrab(&window, QStringLiteral("sites-list-wide")));
+    window.resize(1000, 820);
+    QApplication::processEvents();
+    QVERIFY(saveGrab(&window, QStringLiteral("sites-list-compact")));
+    window.resize(1180, 820);
+
+    page->searchField()->setText(QStringLiteral("  stadium "));
+    QApplication::processEvents();
+    QVERIFY(page->noMatchLabel()->isVisible());
+    QVERIFY(saveGrab(&window, QStringLiteral("sites-search-no-match")));
+    page->searchField()->clear();
+
+    // Each editor presentation.
+    const QList<SiteProfile> sites = window.contentView()->siteStore()->sites();
+    const auto named = [&](const QString &name) {
+        for (const SiteProfile &site : sites) {
+            if (site.name == name)
+                return site;
+        }
+        return SiteProfile();
+    };
+    page->addSite();
+    QVERIFY(page->addSheet());
+    page->addSheet()->nameField()->setText(QStringLiteral("Riverside Arena"));
+    QVERIFY(saveGrab(fullHeight(page->addSheet()), QStringLiteral("site-editor-new")));
+    page->addSheet()->reject();
+    QApplication::processEvents();
+
+    page->reviewAndApply(named(QStringLiteral("Civic Centre")));
+    QVERIFY(page->editSheet());
+    QVERIFY(saveGrab(fullHeight(page->editSheet()), QStringLiteral("site-editor-choose-address")));
+    page->editSheet()->reject();
+    QApplication::processEvents();
+
+    page->editSite(named(QStringLiteral("Pier Café")));
+    QVERIFY(saveGrab(fullHeight(page->editSheet()), QStringLiteral("site-editor-edit-scan-only")));
+    page->editSheet()->reject();
+    QApplication::processEvents();
+
+    page->editSite(named(QStringLiteral("Harbour Hall")));
+    QVERIFY(saveGrab(fullHeight(page->editSheet()), QStringLiteral("site-editor-edit")));
+    page->editSheet()->reject();
+    QApplication::processEvents();
+
+    SiteEditor adding(named(QStringLiteral("Pier Café")), page->serviceLookup(), false, true, std::nullopt, false,
+                      [](const SiteProfile &) { return SiteStore::Outcome::persisted; });
+    adding.addressField()->setText(QStringLiteral("198.51.100.0"));
+    adding.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&adding));
+    QVERIFY(saveGrab(fullHeight(&adding), QStringLiteral("site-editor-add-static-ip")));
+    adding.hide();
+
+    // The inventory sheet, and the review of a saved address.
+    SiteProfile av;
+    for (const SiteProfile &site : sites) {
+        if (site.networkLabel() == QLatin1String("AV / Lighting"))
+            av = site;
+    }
+    page->viewDevices(av);
+    QVERIFY(page->inventorySheet());
+    QVERIFY(saveGrab(page->inventorySheet(), QStringLiteral("site-inventory")));
+    page->inventorySheet()->reject();
+    QApplication::processEvents();
+    page->viewDevices(named(QStringLiteral("Pier Café")));
+    QVERIFY(saveGrab(page->inventorySheet(), QStringLiteral("site-inventory-empty")));
+    page->inventorySheet()->reject();
+    QApplication::processEvents();
+
+    page->reviewAndApply(named(QStringLiteral("Harbour Hall")));
+    QVERIFY(page->reviewSheet());
+    QVERIFY(saveGrab(page->reviewSheet(), QStringLiteral("sites-review-and-apply")));
+    page->reviewSheet()->reject();
 }
 
 int main(int argc, char **argv)

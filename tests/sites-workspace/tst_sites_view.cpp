@@ -40,9 +40,41 @@ using Control = SiteRowDelegate::Control;
 
 namespace {
 
+// Answers "/sbin/ifconfig <link>" with an active or inactive status line
+// from the rig's set of linked devices; every other tool goes on.
+class IfconfigTool final : public platform::ToolRunner {
+public:
+    IfconfigTool(const QSet<QString> *linked, std::shared_ptr<platform::ToolRunner> next)
+        : m_linked(linked), m_next(std::move(next))
+    {
+    }
+    platform::ToolResult run(const QString &program, const QStringList &arguments, int timeoutMs) override
+    {
+        if (program != QLatin1String("/sbin/ifconfig"))
+            return m_next->run(program, arguments, timeoutMs);
+        ++queries;
+        platform::ToolResult result;
+        result.started = true;
+        result.exitCode = 0;
+        const QString device = arguments.value(0);
+        result.standardOutput = (device + QStringLiteral(": flags=8863<UP,BROADCAST,RUNNING,MULTICAST> mtu 1500\n"
+                                                         "\tmedia: autoselect (1000baseT <full-duplex>)\n\tstatus: ")
+                                 + (m_linked->contains(device) ? QStringLiteral("active") : QStringLiteral("inactive"))
+                                 + QLatin1Char('\n'))
+                                    .toUtf8();
+        return result;
+    }
+    int queries = 0;
+
+private:
+    const QSet<QString> *m_linked;
+    std::shared_ptr<platform::ToolRunner> m_next;
+};
+
 struct SitesRig : ViewRig {
     QSet<QString> linked;
-    int linkQueries = 0;
+    std::shared_ptr<IfconfigTool> ifconfig = std::make_shared<IfconfigTool>(&linked, app.machine.tools);
+    int &linkQueries = ifconfig->queries;
     QDateTime clock = at("2026-12-05T18:45:00Z");
 
     // Ethernet on en5 (a DHCP lease) and Wi-Fi on en0.
@@ -55,12 +87,7 @@ struct SitesRig : ViewRig {
     }
     SitesView::Services services()
     {
-        return {app.filePanel, app.clipboard,
-                [this](const QString &device) {
-                    ++linkQueries;
-                    return linked.contains(device);
-                },
-                [this] { return clock; }};
+        return {app.filePanel, app.clipboard, ifconfig, [this] { return clock; }};
     }
 };
 
@@ -660,7 +687,7 @@ void SitesViewTest::scanOnlySiteGoesThroughTheEditor()
     QCOMPARE(view->reviewAfterSavingSiteID(), pier.id);
     QCOMPARE(editor->form().presentation(), SiteEditorForm::Presentation::chooseAddress);
     QCOMPARE(editor->titleLabel()->text(), QStringLiteral("Choose This Mac\u2019s IP for Pier"));
-    QCOMPARE(editor->primaryButton()->text(), QStringLiteral("Save & Review"));
+    QCOMPARE(editor->primaryButton()->text(), QStringLiteral("Save && Review")); // "&" shown as itself
     // The highest free address of the scan: .254 and .253 hold devices.
     QCOMPARE(editor->addressField()->text(), QStringLiteral("192.0.2.252"));
     QCOMPARE(editor->routerField()->text(), QStringLiteral("192.0.2.1"));

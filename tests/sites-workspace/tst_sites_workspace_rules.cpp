@@ -95,6 +95,7 @@ private slots:
     void ethernetNeedsAWiredServiceWithALink();
     void wifiFollowsTheMonitorsWiFiInterfaces();
     void primaryInterfaceWinsAmongCandidates();
+    void wiredLinkIsTheCableCheck();
     void siteListModelFollowsStoreAndSearch();
     void deviceListModel();
     void clipboardText();
@@ -391,6 +392,26 @@ void SitesWorkspaceRulesTest::primaryInterfaceWinsAmongCandidates()
              QStringLiteral("en0"));
 }
 
+void SitesWorkspaceRulesTest::wiredLinkIsTheCableCheck()
+{
+    auto tools = std::make_shared<fakes::FakeToolRunner>();
+    fakes::FakeFieldLinks links;
+    links.kinds.insert("eth9", platform::FieldLinks::Kind::none);
+    const QString ifconfig = QStringLiteral("/sbin/ifconfig");
+    tools->scriptOutput(ifconfig, {"en5"}, "en5: flags=8863<UP,RUNNING> mtu 1500\n\tstatus: active\n");
+    tools->scriptOutput(ifconfig, {"en7"}, "en7: flags=8863<UP> mtu 1500\n\tstatus: inactive\n");
+    tools->scriptOutput(ifconfig, {"en8"}, "", 1);
+    tools->scriptOutput(ifconfig, {"eth9"}, "eth9: flags=8863<UP,RUNNING> mtu 1500\n\tstatus: active\n");
+    const ServiceLookup::LinkTest test = ServiceLookup::cableCheck(tools, &links);
+    QVERIFY(test("en5"));
+    QVERIFY(!test("en7"));
+    QVERIFY(!test("en8"));  // the tool failed
+    QVERIFY(!test("en6"));  // the tool could not be started
+    QVERIFY(!test("eth9")); // not a field link: the tool is not even run
+    QCOMPARE(tools->callCount(ifconfig), 4);
+    QVERIFY(!ServiceLookup::cableCheck(nullptr, &links)("en5"));
+}
+
 void SitesWorkspaceRulesTest::siteListModelFollowsStoreAndSearch()
 {
     SiteStore store(std::make_shared<fakes::MemoryUserDefaults>());
@@ -595,6 +616,9 @@ void SitesWorkspaceRulesTest::inventorySubtitle()
     QCOMPARE(inventory::subtitle(p, locale),
              QStringLiteral("Discovery from ") + inventory::shortDateTime(*p.lastDiscoveredAt, locale));
     QVERIFY(inventory::shortDateTime(*p.lastDiscoveredAt, locale).contains(QStringLiteral("Dec 2026")));
+    // Hours and minutes only.
+    const QDateTime local(QDate(2026, 12, 6), QTime(9, 5, 42));
+    QCOMPARE(inventory::shortDateTime(local, locale), QStringLiteral("6 Dec 2026, 09:05"));
     QCOMPARE(inventory::title(profile(QStringLiteral("Hall"), QStringLiteral(" AV "))), QStringLiteral("Hall \u00b7 AV"));
 }
 

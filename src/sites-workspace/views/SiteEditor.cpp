@@ -16,6 +16,12 @@
 
 namespace {
 
+// A button shows "&" as itself, not as a shortcut mark.
+QString buttonTitle(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 FormField *editorField(const QString &title, const QString &placeholder, const QString &text, QWidget *parent)
 {
     auto *field = new FormField(title, placeholder, 5, parent);
@@ -112,7 +118,6 @@ SiteEditor::SiteEditor(const SiteProfile &site, ServiceLookup lookup, bool isNew
     connection->addWidget(m_kind);
     m_serviceLine = new IconLabel(QString(), QString(), AppTheme::captionFont(), m_ipSection);
     m_serviceLine->setObjectName(QStringLiteral("serviceLine"));
-    m_serviceLine->setWordWrap(true);
     connection->addWidget(m_serviceLine);
     section->addLayout(connection);
     m_address = editorField(QStringLiteral("IP address"), QStringLiteral("192.168.1.50"), m_form.address, m_ipSection);
@@ -127,7 +132,6 @@ SiteEditor::SiteEditor(const SiteProfile &site, ServiceLookup lookup, bool isNew
     m_problem = new IconLabel(QStringLiteral("exclamationmark.circle"), QString(), AppTheme::captionFont(), m_ipSection);
     m_problem->setObjectName(QStringLiteral("ipProblem"));
     m_problem->setTone(QStringLiteral("orange"));
-    m_problem->setWordWrap(true);
     section->addWidget(m_problem);
     rows->addWidget(m_ipSection);
     layout->addWidget(panel);
@@ -135,7 +139,7 @@ SiteEditor::SiteEditor(const SiteProfile &site, ServiceLookup lookup, bool isNew
     auto *buttons = new QHBoxLayout;
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_primary = new QPushButton(m_form.primaryTitle(), this);
+    m_primary = new QPushButton(buttonTitle(m_form.primaryTitle()), this);
     m_primary->setObjectName(QStringLiteral("primaryButton"));
     m_primary->setProperty("prominent", true);
     // No keyboard shortcut on either button: Return neither saves nor cancels.
@@ -166,6 +170,12 @@ SiteEditor::SiteEditor(const SiteProfile &site, ServiceLookup lookup, bool isNew
 
     findActiveService();
     render();
+}
+
+void SiteEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitHeight();
 }
 
 void SiteEditor::readFields()
@@ -210,6 +220,14 @@ void SiteEditor::render()
     m_problem->setVisible(problem.has_value());
     m_problem->setText(problem.value_or(QString()));
     m_primary->setEnabled(m_form.isValid());
+    fitHeight();
+}
+
+void SiteEditor::fitHeight()
+{
+    // Rows come and go: the sheet's height follows them at once.
+    layout()->invalidate();
+    layout()->activate();
     adjustSize();
 }
 

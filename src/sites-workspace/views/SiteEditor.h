@@ -65,11 +65,15 @@ public:
 
     void saveChanges();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void readFields();
     void chooseKind(SiteConnectionKind kind);
     void findActiveService();
     void render();
+    void fitHeight();
     void showAlert();
 
     SiteEditorForm m_form;

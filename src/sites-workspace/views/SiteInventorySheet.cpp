@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -180,6 +181,8 @@ SiteInventorySheet::SiteInventorySheet(const SiteProfile &site, std::function<vo
         m_list->setProperty("plainRows", true);
         m_list->setMouseTracking(true);
         layout->addWidget(m_list, 1);
+        // The headings stand over the cells, beside the list's scroll bar.
+        headingRow->setContentsMargins(0, 0, m_list->verticalScrollBar()->sizeHint().width(), 0);
     } else {
         m_empty = new QWidget(this);
         m_empty->setObjectName(QStringLiteral("noDevices"));

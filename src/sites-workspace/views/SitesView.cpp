@@ -256,7 +256,8 @@ QDateTime SitesView::now() const
 ServiceLookup SitesView::serviceLookup() const
 {
     return ServiceLookup{m_configurator->services(), m_monitor->interfaces(), m_monitor->primaryInterface(),
-                         &m_configurator->fieldLinks(), m_services.hasActiveLink};
+                         &m_configurator->fieldLinks(),
+                         ServiceLookup::cableCheck(m_services.tools, &m_configurator->fieldLinks())};
 }
 
 std::optional<NetworkService> SitesView::activeService(SiteConnectionKind kind) const

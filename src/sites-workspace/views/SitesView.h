@@ -5,6 +5,7 @@
 #include "network-config/views/StaticIPReview.h"
 #include "platform/Clipboard.h"
 #include "platform/FilePanel.h"
+#include "platform/ToolRunner.h"
 #include "sites-workspace/ActiveService.h"
 #include "sites-workspace/views/SiteEditor.h"
 #include "sites-workspace/views/SiteInventorySheet.h"
@@ -46,8 +47,8 @@ public:
     struct Services {
         std::shared_ptr<platform::FilePanel> filePanel;
         std::shared_ptr<platform::Clipboard> clipboard;
-        // Whether a wired link is up (the link check of the cable tools).
-        ServiceLookup::LinkTest hasActiveLink;
+        // Runs the interface tool for the wired link check.
+        std::shared_ptr<platform::ToolRunner> tools;
         std::function<QDateTime()> clock;
     };
 
