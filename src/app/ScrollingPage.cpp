@@ -3,7 +3,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-QVBoxLayout *scrollingPage(QWidget *owner, const QString &contentName, int spacing)
+QVBoxLayout *scrollingPage(QWidget *owner, const QString &contentName, int spacing, int padding)
 {
     auto *outer = new QVBoxLayout(owner);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -19,7 +19,7 @@ QVBoxLayout *scrollingPage(QWidget *owner, const QString &contentName, int spaci
     page->setObjectName(contentName);
     page->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 28, 28, 28);
+    column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
     scroll->setWidget(page);
     scroll->viewport()->setAutoFillBackground(false);

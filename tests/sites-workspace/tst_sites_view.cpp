@@ -3,6 +3,7 @@
 // the inventory sheet, the backup transfer and the failures each shows.
 
 #include "SiteFixtures.h"
+#include "TestFiles.h"
 #include "ViewRig.h"
 
 #include "app/AppTheme.h"
@@ -32,11 +33,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <sys/resource.h>
-
 using fixtures::at;
 using fixtures::profile;
 using Control = SiteRowDelegate::Control;
+using testfiles::FileSizeLimit;
 
 namespace {
 
@@ -149,35 +149,6 @@ SiteProfile scanned(const QString &name, const QString &network = QStringLiteral
     p.router = QStringLiteral("192.0.2.1");
     return p;
 }
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_saved{};
-    bool m_ok = false;
-};
 
 QPushButton *buttonWithRole(QMessageBox *box, QMessageBox::ButtonRole role)
 {
@@ -1041,7 +1012,7 @@ void SitesViewTest::inventoryExportAndClear()
     rig.app.filePanel->saveAs(path);
     sheet->exportButton()->click();
     QVERIFY(!sheet->exportProblem()->isVisible());
-    const QByteArray written = readFile(path);
+    const QByteArray written = testfiles::read(path);
     QVERIFY(written.startsWith("ip_address,device_name,manufacturer,mac_address,ports\n"));
     QVERIFY(written.endsWith('\n'));
     // One row per device, read back by the project's backup reader.
@@ -1096,7 +1067,7 @@ void SitesViewTest::inventoryExportFailureIsShown()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pier.csv"));
     const QByteArray old("ip_address\n192.0.2.9\n");
-    QVERIFY(writeFile(path, old));
+    QVERIFY(testfiles::write(path, old));
     rig.app.filePanel->saveAs(path);
     {
         FileSizeLimit limit(1024);
@@ -1106,7 +1077,7 @@ void SitesViewTest::inventoryExportFailureIsShown()
     QVERIFY(sheet->exportProblem()->isVisible());
     QCOMPARE(sheet->exportProblem()->text(), QStringLiteral("\u201cpier.csv\u201d couldn\u2019t be saved: File too large."));
     QCOMPARE(sheet->exportProblem()->tone(), QStringLiteral("orange"));
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(testfiles::read(path), old);
 }
 
 void SitesViewTest::backupExportAndImport()
@@ -1140,7 +1111,7 @@ void SitesViewTest::backupExportAndImport()
     QVERIFY(!view->transferFailed());
     QCOMPARE(view->transferNotice()->symbol(), QStringLiteral("checkmark.circle.fill"));
     QCOMPARE(view->transferNotice()->tone(), QStringLiteral("green"));
-    QCOMPARE(readFile(path), rig.store->csvBackup().data);
+    QCOMPARE(testfiles::read(path), rig.store->csvBackup().data);
 
     // Into an empty store: the same records come back.
     SitesRig other;
@@ -1165,7 +1136,7 @@ void SitesViewTest::backupExportAndImport()
         QCOMPARE(b.canApplyIPProfile(), a.canApplyIPProfile());
     }
     // And a new backup of it is byte for byte the first one.
-    QCOMPARE(other.store->csvBackup().data, readFile(path));
+    QCOMPARE(other.store->csvBackup().data, testfiles::read(path));
 }
 
 void SitesViewTest::backupImportMessages()
@@ -1176,11 +1147,11 @@ void SitesViewTest::backupImportMessages()
     SitesView *view = page.view;
     QTemporaryDir dir;
     const QString one = dir.filePath(QStringLiteral("one.csv"));
-    QVERIFY(writeFile(one, "name,address\nHarbour Hall,192.0.2.10\n"));
+    QVERIFY(testfiles::write(one, "name,address\nHarbour Hall,192.0.2.10\n"));
     const QString notBackup = dir.filePath(QStringLiteral("notes.txt"));
-    QVERIFY(writeFile(notBackup, "hello\n"));
+    QVERIFY(testfiles::write(notBackup, "hello\n"));
     const QString headerOnly = dir.filePath(QStringLiteral("empty.csv"));
-    QVERIFY(writeFile(headerOnly, "name,address\n"));
+    QVERIFY(testfiles::write(headerOnly, "name,address\n"));
 
     rig.app.filePanel->choose({one});
     view->importBackup();
@@ -1236,7 +1207,7 @@ void SitesViewTest::backupExportUnderFileSizeLimit()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Sonvale-Sites-2026-12-05.csv"));
     const QByteArray old = SiteBackup::write({profile(QStringLiteral("Old"))}).data;
-    QVERIFY(writeFile(path, old));
+    QVERIFY(testfiles::write(path, old));
     rig.app.filePanel->saveAs(path);
     {
         FileSizeLimit limit(1024);
@@ -1246,13 +1217,13 @@ void SitesViewTest::backupExportUnderFileSizeLimit()
     QVERIFY(page.view->transferFailed());
     QCOMPARE(page.view->transferMessage(),
              QStringLiteral("\u201cSonvale-Sites-2026-12-05.csv\u201d couldn\u2019t be saved: File too large."));
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(testfiles::read(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Sonvale-Sites-2026-12-05.csv"});
     // A later success turns the notice green again.
     rig.app.filePanel->saveAs(path);
     page.view->exportBackup();
     QVERIFY(!page.view->transferFailed());
-    QCOMPARE(readFile(path), rig.store->csvBackup().data);
+    QCOMPARE(testfiles::read(path), rig.store->csvBackup().data);
 }
 
 void SitesViewTest::spreadsheetImportOpensFromTheMenu()

@@ -10,6 +10,7 @@
 #include "FakeDesktop.h"
 #include "MemoryUserDefaults.h"
 #include "NetLab.h"
+#include "TestFiles.h"
 
 #include "app/AppTheme.h"
 #include "live-state/NetworkMonitor.h"
@@ -69,11 +70,18 @@ int rowOf(const SitesView &view, const QString &name)
     return -1;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+
+// The services the page uses, on this lab's real tools and links.
+struct LabServices {
+    std::shared_ptr<fakes::MemoryUserDefaults> defaults = std::make_shared<fakes::MemoryUserDefaults>();
+    std::shared_ptr<fakes::FakeFilePanel> panel = std::make_shared<fakes::FakeFilePanel>();
+    std::shared_ptr<platform::ToolRunner> tools = platform::defaultToolRunner();
+    NetworkMonitor monitor;
+    NetworkConfigurator configurator{tools, defaults, std::make_shared<authorization::RootAuthorization>()};
+    SiteStore store{defaults};
+
+    SitesView::Services services() { return {panel, std::make_shared<fakes::FakeClipboard>(), tools, {}}; }
+};
 
 } // namespace
 
@@ -121,16 +129,13 @@ void SitesViewLabTest::cleanup()
 
 void SitesViewLabTest::reviewAndApplyOnTheLinkedPort()
 {
-    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
-    auto panel = std::make_shared<fakes::FakeFilePanel>();
-    const auto tools = platform::defaultToolRunner();
-    NetworkMonitor monitor;
-    NetworkConfigurator c(tools, defaults, std::make_shared<authorization::RootAuthorization>());
-    SiteStore store(defaults);
+    LabServices lab;
+    NetworkConfigurator &c = lab.configurator;
+    NetworkMonitor &monitor = lab.monitor;
+    SiteStore &store = lab.store;
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
-    auto *view = new SitesView(&store, &c, &monitor,
-                               {panel, std::make_shared<fakes::FakeClipboard>(), tools, {}}, &window);
+    auto *view = new SitesView(&store, &c, &monitor, lab.services(), &window);
     layout->addWidget(view);
     window.resize(1180, 900);
     window.show();
@@ -141,7 +146,7 @@ void SitesViewLabTest::reviewAndApplyOnTheLinkedPort()
     QCOMPARE(view->ethernetLine()->text(), QStringLiteral("Ethernet \u00b7 en5"));
 
     // The backup through the open panel.
-    panel->choose({backupFixture});
+    lab.panel->choose({backupFixture});
     view->importMenu()->actions()[1]->trigger();
     QCOMPARE(view->transferMessage(), QStringLiteral("Imported 2 saved sites."));
     QCOMPARE(store.sites().size(), 2);
@@ -174,7 +179,7 @@ void SitesViewLabTest::reviewAndApplyOnTheLinkedPort()
     // The settings from before are kept for the restore, also in the defaults.
     QVERIFY(c.rollbackSnapshots().contains(QStringLiteral("Ethernet")));
     QCOMPARE(c.rollbackSnapshots().value(QStringLiteral("Ethernet")).address, QStringLiteral("192.0.2.61"));
-    QVERIFY(defaults->contains(QString::fromLatin1(RollbackStore::key)));
+    QVERIFY(lab.defaults->contains(QString::fromLatin1(RollbackStore::key)));
 
     // en5's peer goes down and en7's comes up: the proposal names en7.
     QVERIFY(netlab::ipIn(m_peer5, {"link", "set", "eth0", "down"}));
@@ -200,7 +205,7 @@ void SitesViewLabTest::exportOntoAFullDisk()
     QVERIFY(dir.isValid());
     QVERIFY(QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", dir.path()}) == 0);
     const QString path = dir.filePath(QStringLiteral("Sonvale-Sites.csv"));
-    const QByteArray old = readFile(backupFixture);
+    const QByteArray old = testfiles::read(backupFixture);
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -215,20 +220,15 @@ void SitesViewLabTest::exportOntoAFullDisk()
         }
     }
 
-    auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
-    auto panel = std::make_shared<fakes::FakeFilePanel>();
-    const auto tools = platform::defaultToolRunner();
-    NetworkMonitor monitor;
-    NetworkConfigurator c(tools, defaults, std::make_shared<authorization::RootAuthorization>());
-    SiteStore store(defaults);
-    QVERIFY(!store.importCSV(readFile(backupFixture)).error);
-    SitesView view(&store, &c, &monitor, {panel, std::make_shared<fakes::FakeClipboard>(), tools, {}});
-    panel->saveAs(path);
+    LabServices lab;
+    QVERIFY(!lab.store.importCSV(testfiles::read(backupFixture)).error);
+    SitesView view(&lab.store, &lab.configurator, &lab.monitor, lab.services());
+    lab.panel->saveAs(path);
     view.exportBackup();
     QVERIFY(view.transferFailed());
     QCOMPARE(view.transferMessage(),
              QStringLiteral("\u201cSonvale-Sites.csv\u201d couldn\u2019t be saved: No space left on device."));
-    QCOMPARE(readFile(path), old);
+    QCOMPARE(testfiles::read(path), old);
     QProcess::execute(QStringLiteral("umount"), {dir.path()});
 }
 

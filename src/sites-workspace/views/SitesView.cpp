@@ -4,6 +4,7 @@
 #include "app/IconLabel.h"
 #include "app/Labels.h"
 #include "app/PageHeader.h"
+#include "app/ScrollingPage.h"
 #include "app/SymbolLabel.h"
 #include "app/Symbols.h"
 #include "live-state/NetworkMonitor.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,22 +52,8 @@ SitesView::SitesView(SiteStore *store, NetworkConfigurator *configurator, Networ
       m_services(std::move(services))
 {
     setObjectName(QStringLiteral("sitesView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("sitesScroll"));
-    scroll->setProperty("page", true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-
-    auto *page = new QWidget(scroll);
-    page->setObjectName(QStringLiteral("page"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(30, 30, 30, 30);
-    layout->setSpacing(24);
-    scroll->setWidget(page);
+    QVBoxLayout *layout = scrollingPage(this, QStringLiteral("page"), 24, 30);
+    QWidget *page = layout->parentWidget();
 
     layout->addWidget(buildHeader(page));
     layout->addWidget(buildConnectionPanel(page));
@@ -463,8 +449,14 @@ void SitesView::addSite()
 
 void SitesView::editSite(const SiteProfile &site)
 {
-    m_editRequest = SiteEditRequest{site, false};
-    m_editSheet.open(new SiteEditor(site, serviceLookup(), false, false, std::nullopt, false,
+    openEditSheet(site, false);
+}
+
+void SitesView::openEditSheet(const SiteProfile &site, bool continuesToReview)
+{
+    m_editRequest = SiteEditRequest{site, continuesToReview};
+    m_editSheet.open(new SiteEditor(site, serviceLookup(), false, continuesToReview,
+                                    continuesToReview ? suggestedAddress(site) : std::nullopt, continuesToReview,
                                     [this](const SiteProfile &profile) { return saveEdited(profile, false); },
                                     m_services.clock, this),
                      this, [this] {
@@ -504,15 +496,7 @@ void SitesView::reviewAndApply(const SiteProfile &site)
     }
     // No address for this Mac yet: choose one in the editor, then review.
     m_reviewAfterSavingSiteID = site.id;
-    m_editRequest = SiteEditRequest{site, true};
-    m_editSheet.open(new SiteEditor(site, serviceLookup(), false, true, suggestedAddress(site), true,
-                                    [this](const SiteProfile &profile) { return saveEdited(profile, false); },
-                                    m_services.clock, this),
-                     this, [this] {
-                         m_editRequest.reset();
-                         m_editSheet.close();
-                         continueToReviewIfReady();
-                     });
+    openEditSheet(site, true);
 }
 
 void SitesView::continueToReviewIfReady()

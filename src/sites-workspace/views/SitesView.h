@@ -142,6 +142,7 @@ private:
     void setTransfer(const QString &text, bool failed);
     // Shows or clears the notice that the site list could not be stored.
     void noteStoreOutcome(SiteStore::Outcome outcome);
+    void openEditSheet(const SiteProfile &site, bool continuesToReview);
     SiteStore::Outcome saveEdited(const SiteProfile &profile, bool adding);
     void openRowMenu(const SiteProfile &site, const QPoint &globalPosition);
     void deleteNetwork();
