@@ -1,5 +1,6 @@
 #include "live-state/NetworkInterface.h"
 
+#include "platform/FieldLinks.h"
 #include "platform/Ipv4.h"
 
 #include <QHashFunctions>
@@ -46,4 +47,13 @@ size_t qHash(const NetworkInterface &i, size_t seed)
             seed = combine(seed, **field);
     }
     return seed;
+}
+
+QString interfaceServiceLabel(const NetworkInterface &interface, const platform::FieldLinks &links)
+{
+    if (interface.isWiFi())
+        return QStringLiteral("Wi-Fi");
+    if (links.isFieldLink(interface.name))
+        return QStringLiteral("Ethernet");
+    return interface.hardwarePort.value_or(interface.name);
 }

@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace platform {
+class FieldLinks;
+}
+
 // One IPv4 address of one field link (Ethernet or Wi-Fi) of this machine.
 struct NetworkInterface {
     QString name;      // the link's name as the system has it (en5, eth0, wlan0)
@@ -31,5 +35,9 @@ struct NetworkInterface {
 };
 
 size_t qHash(const NetworkInterface &interface, size_t seed = 0);
+
+// The short name of an interface's service: "Wi-Fi" for a Wi-Fi interface,
+// "Ethernet" for another field link, else its hardware port or its name.
+QString interfaceServiceLabel(const NetworkInterface &interface, const platform::FieldLinks &links);
 
 Q_DECLARE_METATYPE(NetworkInterface)

@@ -32,15 +32,6 @@ void keepOrReplace(std::optional<QString> &stored, const std::optional<QString> 
         stored = std::move(trimmed);
 }
 
-QString interfaceServiceLabel(const NetworkInterface &interface, const platform::FieldLinks &links)
-{
-    if (interface.isWiFi())
-        return QStringLiteral("Wi-Fi");
-    if (links.isFieldLink(interface.name))
-        return QStringLiteral("Ethernet");
-    return interface.hardwarePort.value_or(interface.name);
-}
-
 SiteConnectionKind interfaceConnectionKind(const NetworkInterface &interface, const platform::FieldLinks &links)
 {
     return links.isFieldLink(interface.name) && !interface.isWiFi() ? SiteConnectionKind::ethernet
