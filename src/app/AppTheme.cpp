@@ -103,6 +103,12 @@ QMenuBar { background: %3; color: %1; }
 QMenu { background: %3; color: %1; border: 1px solid %4; }
 QMenu::item:selected { background: %6; }
 QLabel[tone="red"] { color: %9; }
+QLabel[tone="blue"] { color: %6; }
+QProgressBar { background: rgba(255, 255, 255, 26); border: none; border-radius: 3px; min-height: 6px; max-height: 6px; }
+QProgressBar::chunk { background: %6; border-radius: 3px; }
+QTableView#deviceTable { background: transparent; border: none; }
+QHeaderView#deviceTableHeader { background: transparent; border: none; }
+QHeaderView#deviceTableHeader::section { background: transparent; color: %5; border: none; border-bottom: 1px solid %4; padding: 0 10px 0 0; }
 QPushButton[prominent="true"][tint="orange"] { background: %8; }
 QPushButton[prominent="true"][tint="orange"]:disabled { background: %10; }
 QLineEdit:focus { border: 1px solid %6; }

@@ -32,7 +32,7 @@ QFont calloutFont(QFont::Weight weight = QFont::Normal);
 QFont bodyFont();
 QFont title2Font();
 
-// Colours a label (and what the stylesheet keys on "tone"): "muted",
+// Colours a label (and what the stylesheet keys on "tone"): "muted", "blue",
 // "orange", "green", "red", or "" for the default foreground.
 void setTone(QWidget *widget, const QString &tone);
 // Re-applies the stylesheet after a dynamic property it keys on changed.

@@ -11,6 +11,7 @@
 #include "discovery/ManufacturerDatabaseManager.h"
 #include "discovery/VendorDatabase.h"
 #include "network-config/NetworkConfigurator.h"
+#include "discovery/views/DiscoverView.h"
 #include "network-config/views/IPSetupView.h"
 #include "sites/SiteStore.h"
 #include "sites-workspace/views/SitesView.h"
@@ -94,6 +95,9 @@ void ContentView::navigate(AppSection section)
 QWidget *ContentView::buildWorkspace(AppSection section)
 {
     switch (section) {
+    case AppSection::discover:
+        return new DiscoverView(m_monitor, m_scanner, m_siteStore, m_environment.defaults, m_environment.links,
+                                m_environment.clipboard, m_environment.urlOpener);
     case AppSection::ipConfiguration:
         return new IPSetupView(m_configurator, m_monitor, m_siteStore);
     case AppSection::deviceMonitor:

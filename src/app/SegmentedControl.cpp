@@ -36,3 +36,12 @@ void SegmentedControl::setCurrentIndex(int index)
     if (QAbstractButton *segment = m_group->button(index))
         segment->setChecked(true);
 }
+
+void SegmentedControl::setLabel(int index, const QString &label)
+{
+    QAbstractButton *segment = m_group->button(index);
+    if (!segment || m_labels.value(index) == label)
+        return;
+    m_labels[index] = label;
+    segment->setText(label);
+}

@@ -14,6 +14,8 @@ public:
     int currentIndex() const;
     void setCurrentIndex(int index);
     QStringList labels() const { return m_labels; }
+    // A segment's text, for titles that carry a count.
+    void setLabel(int index, const QString &label);
 
 signals:
     // Only on a choice by the user.

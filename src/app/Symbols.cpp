@@ -58,6 +58,11 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("arrow.uturn.backward.circle"), 0xe8ba},     // settings_backup_restore
         {QStringLiteral("checkmark.circle.fill"), 0xe86c},           // check_circle
         {QStringLiteral("arrow.triangle.2.circlepath"), 0xe627},     // sync
+        {QStringLiteral("safari"), 0xe87a},                          // explore
+        {QStringLiteral("checkmark"), 0xe5ca},                       // check
+        {QStringLiteral("rectangle.3.group"), 0xe871},               // dashboard
+        {QStringLiteral("exclamationmark.octagon.fill"), 0xe160},    // report
+        {QStringLiteral("arrow.counterclockwise"), 0xe042},          // replay
         {QStringLiteral("exclamationmark.circle"), 0xe001},          // error_outline
         {QStringLiteral("square.and.arrow.down"), 0xe2c4},           // file_download
         {QStringLiteral("square.and.arrow.up"), 0xe6b8},             // ios_share

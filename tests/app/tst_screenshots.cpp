@@ -19,6 +19,9 @@
 #include "network-config/views/IPSetupView.h"
 #include "network-config/views/InlineIPConfigurator.h"
 #include "network-config/views/StaticIPReview.h"
+#include "discovery/views/DeviceResults.h"
+#include "discovery/views/DeviceTable.h"
+#include "discovery/views/DiscoverView.h"
 #include "sites/SiteStore.h"
 #include "sites/views/SaveToSiteSheet.h"
 #include "tools/CableCheckService.h"
@@ -28,6 +31,7 @@
 #include "sites-workspace/views/SitesView.h"
 
 #include "FakeAppEnvironment.h"
+#include "FakeScan.h"
 
 #include <QApplication>
 #include <QDir>
@@ -83,7 +87,9 @@ AppEnvironment sampleEnvironment(bool termsAccepted)
 
 bool saveGrab(QWidget *widget, const QString &name)
 {
-    QApplication::processEvents();
+    // Layouts settle a level per turn of the event loop.
+    for (int turn = 0; turn < 8; ++turn)
+        QApplication::processEvents();
     return widget->grab().save(outputFolder() + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
@@ -131,6 +137,7 @@ private slots:
     void inlineForm();
     void saveToSiteSheets();
     void sitesWorkspace();
+    void discover();
 };
 
 void ScreenshotTest::everySection()
@@ -517,6 +524,69 @@ void ScreenshotTest::sitesWorkspace()
     QVERIFY(page->reviewSheet());
     QVERIFY(saveGrab(page->reviewSheet(), QStringLiteral("sites-review-and-apply")));
     page->reviewSheet()->reject();
+}
+
+void ScreenshotTest::discover()
+{
+    // A venue segment behind the Ethernet adapter: a camera, a printer, a
+    // panel on 8443, a switch on 8080, an address answered from two MAC
+    // addresses, and another device on this Mac's own address.
+    fakes::FakeApp app;
+    fillSample(app, true);
+    fakes::FakeScan scan;
+    scan.ownLink("en5", "192.0.2.24", QByteArray::fromHex("001efc000018"));
+    scan.vendors->replace({{"h\nMA-L,002272,American Micro-Fuel Device Corp.,x\nMA-L,00AABB,Beta Devices,x\n"
+                            "MA-L,0050C2,Acme Audio Systems,x\nMA-L,001EFC,Example Adapters Ltd,x\n",
+                            6}});
+    for (const auto &[address, ports] : QList<QPair<QString, QList<quint16>>>{
+             {"192.0.2.20", {22, 80, 443}}, {"192.0.2.31", {}}, {"192.0.2.45", {8443}}, {"192.0.2.60", {8080}},
+             {"192.0.2.77", {1719, 1720, 5004, 7000}}})
+        scan.connector->addHost(address, ports);
+    scan.reverse->setName("192.0.2.20", "cam-20.local");
+    scan.reverse->setName("192.0.2.31", "printer-31.lab.example");
+    scan.reverse->setName("192.0.2.77", "codec-77");
+    scan.table("en5", "? (192.0.2.24) at 0:1e:fc:0:0:18 on en5 ifscope permanent [ethernet]\n"
+                      "? (192.0.2.24) at 0:aa:bb:0:0:24 on en5 ifscope [ethernet]\n"
+                      "? (192.0.2.20) at 0:22:72:0:0:20 on en5 ifscope [ethernet]\n"
+                      "? (192.0.2.31) at 0:aa:bb:0:0:31 on en5 ifscope [ethernet]\n"
+                      "? (192.0.2.45) at 0:50:c2:0:0:45 on en5 ifscope [ethernet]\n"
+                      "? (192.0.2.45) at 0:50:c2:0:1:45 on en5 ifscope [ethernet]\n"
+                      "? (192.0.2.77) at 0:50:c2:0:0:77 on en5 ifscope [ethernet]\n");
+    const AppEnvironment env = app.environment();
+    NetworkMonitor monitor(env.monitorReaders);
+    std::unique_ptr<NetworkScanner> scanner(scan.scanner());
+    SiteStore store(env.defaults, {}, QLocale(), env.links);
+    DiscoverView view(&monitor, scanner.get(), &store, env.defaults, env.links, env.clipboard, env.urlOpener);
+    view.resize(962, 1000);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(saveGrab(&view, QStringLiteral("discover-before-scan")));
+
+    scan.arp->close();
+    view.scanButton()->click();
+    // Every probe in, the neighbour table still to read.
+    QTRY_COMPARE_WITH_TIMEOUT(scan.arp->waiting(), 1, 20000);
+    QTRY_COMPARE(scanner->completedHosts(), scanner->totalHosts());
+    QVERIFY(saveGrab(&view, QStringLiteral("discover-identifying")));
+    scan.arp->open();
+    QTRY_VERIFY_WITH_TIMEOUT(!scanner->isScanning(), 20000);
+    QVERIFY(!view.conflictCard()->isHidden() && !view.duplicateCard()->isHidden());
+    view.deviceResults()->copy(scanner->devices().at(1));
+    QVERIFY(saveGrab(&view, QStringLiteral("discover-results")));
+
+    view.deviceResults()->searchField()->setText(QStringLiteral("projector"));
+    QVERIFY(saveGrab(&view, QStringLiteral("discover-no-match")));
+    view.deviceResults()->searchField()->setText(QStringLiteral("acme"));
+    QVERIFY(saveGrab(&view, QStringLiteral("discover-search")));
+
+    view.setResultTab(DiscoverView::ResultTab::available);
+    QVERIFY(saveGrab(&view, QStringLiteral("discover-available-ips")));
+
+    view.saveSiteButton()->click();
+    QVERIFY(view.saveSheet());
+    QVERIFY(QTest::qWaitForWindowExposed(view.saveSheet()));
+    QVERIFY(saveGrab(view.saveSheet(), QStringLiteral("save-to-site-from-discover")));
+    view.saveSheet()->reject();
 }
 
 int main(int argc, char **argv)
