@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -118,9 +120,36 @@ long peakKilobytes()
 
 } // namespace
 
+// The child of "load from file": one store loaded from the given file.
+int loadOnce(const QString &format, const QString &path)
+{
+    std::shared_ptr<platform::UserDefaults> defaults;
+    if (format == QLatin1String("memory")) {
+        // The same value already in memory: the store's own part of a load.
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        auto memory = std::make_shared<fakes::MemoryUserDefaults>();
+        memory->setValue(SiteStore::storageKey, file.readAll());
+        defaults = memory;
+    }
+    std::unique_ptr<SiteStore> store;
+    const double ms = timed([&] {
+        if (format == QLatin1String("ini"))
+            defaults = std::make_shared<IniUserDefaults>(path);
+        else if (format == QLatin1String("prefs"))
+            defaults = std::make_shared<platform::SettingsUserDefaults>(path);
+        store = std::make_unique<SiteStore>(defaults);
+    });
+    std::printf("%.3f\n", store->sites().isEmpty() ? -1.0 : ms);
+    std::fflush(stdout);
+    std::_Exit(0); // tearing the store down is no part of the figure
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--load")
+        return loadOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     constexpr int networkCount = 10000;
     const QList<SiteProfile> networks = makeNetworks(networkCount);
     qsizetype deviceCount = 0;
@@ -133,7 +162,7 @@ int main(int argc, char **argv)
     auto memory = std::make_shared<fakes::MemoryUserDefaults>();
     memory->setValue(SiteStore::storageKey, json);
     std::unique_ptr<SiteStore> store;
-    std::printf("load (in-memory defaults):   %8.1f ms\n", median([&] {
+    std::printf("load (in-memory, warm):      %8.1f ms\n", median([&] {
                     store.reset();
                     return timed([&] { store = std::make_unique<SiteStore>(memory); });
                 }));
@@ -154,21 +183,26 @@ int main(int argc, char **argv)
     std::printf("file size: %.1f MB preferences format, %.1f MB ini\n", double(QFileInfo(prefsPath).size()) / 1e6,
                 double(QFileInfo(iniPath).size()) / 1e6);
 
-    // Tearing a store down is left out of the figures.
-    std::unique_ptr<SiteStore> loaded;
-    std::printf("load from file:              %8.1f ms (ini before: %.1f ms)\n", median([&] {
-                    const QString copy = freshCopy(prefsPath);
-                    loaded.reset();
-                    return timed([&] {
-                        loaded = std::make_unique<SiteStore>(std::make_shared<platform::SettingsUserDefaults>(copy));
-                    });
-                }),
-                median([&] {
-                    const QString copy = freshCopy(iniPath);
-                    loaded.reset();
-                    return timed([&] { loaded = std::make_unique<SiteStore>(std::make_shared<IniUserDefaults>(copy)); });
-                }));
-    loaded.reset();
+    // As the app does it: once, in a fresh process (a heap that earlier
+    // loads have churned makes every later one slower).
+    const auto loadInFreshProcess = [&](const char *format, const QString &path) {
+        return median([&] {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--load"), QLatin1String(format), freshCopy(path)});
+            child.waitForFinished(-1);
+            return child.readAllStandardOutput().trimmed().toDouble();
+        });
+    };
+    const QString jsonPath = dir.filePath(QStringLiteral("sites.json"));
+    {
+        QFile file(jsonPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(json);
+    }
+    std::printf("load from file:              %8.1f ms (ini before: %.1f ms; from memory %.1f ms)\n",
+                loadInFreshProcess("prefs", prefsPath), loadInFreshProcess("ini", iniPath),
+                loadInFreshProcess("memory", jsonPath));
     std::printf("  of which reading the file: %8.1f ms (ini before: %.1f ms)\n", median([&] {
                     const QString copy = freshCopy(prefsPath);
                     return timed([&] { platform::SettingsUserDefaults(copy).value(SiteStore::storageKey); });
