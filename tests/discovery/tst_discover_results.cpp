@@ -120,7 +120,11 @@ void DiscoverResultsTest::identificationUpdatesInPlace()
     QCOMPARE(removed.count(), 0);
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.at(0).at(1).toInt(), 2);
-    QCOMPARE(changed.count(), 3);
+    // One announcement per run of changed rows: 0-1, then 3 after the insertion.
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 1);
+    QCOMPARE(changed.at(1).at(0).toModelIndex().row(), 3);
     QVERIFY(printer.isValid());
     QCOMPARE(printer.row(), 1);
     QCOMPARE(printer.data().toString(), QStringLiteral("printer-30.lab.example"));

@@ -72,20 +72,35 @@ void DeviceResultsModel::setDevices(const QList<ScannedDevice> &next)
     for (const ScannedDevice &device : std::as_const(m_devices))
         pending.insert(device.address);
     bool inOrder = pending.size() == m_devices.size();
+    // Changed rows are announced a run at a time (identification changes
+    // every row at once).
+    int runStart = -1;
+    int runEnd = -1;
+    const auto flush = [&] {
+        if (runStart >= 0)
+            emit dataChanged(index(runStart, 0), index(runEnd, columns - 1));
+        runStart = -1;
+    };
     for (int k = 0; inOrder && k < next.size(); ++k) {
         const ScannedDevice &device = next[k];
         if (k < m_devices.size() && m_devices[k].address == device.address) {
             pending.remove(device.address);
             if (m_devices[k] != device) {
                 place(k, device);
-                rowChanged(k);
+                if (runStart < 0)
+                    runStart = k;
+                runEnd = k;
+            } else {
+                flush();
             }
         } else if (pending.contains(device.address)) {
             inOrder = false;
         } else {
+            flush();
             insertDevice(k, device);
         }
     }
+    flush();
     if (!inOrder || m_devices != next) {
         // Not one list grown from the other (never from the scanner): start over.
         beginResetModel();

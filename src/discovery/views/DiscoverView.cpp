@@ -107,6 +107,10 @@ DiscoverView::DiscoverView(NetworkMonitor *monitor, NetworkScanner *scanner, Sit
     column->addWidget(buildResults(), 0);
     column->addStretch(1);
 
+    // Styled now, while the page is built, rather than when the first device
+    // arrives.
+    m_deviceResults->ensurePolished();
+    m_availableCard->ensurePolished();
     m_devices->setIdentifying(m_scanner->isScanning());
     m_devices->setDevices(m_scanner->devices());
     connect(m_scanner, &NetworkScanner::deviceInserted, this, [this](int row) {
