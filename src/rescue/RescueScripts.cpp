@@ -139,16 +139,21 @@ QString RescueScripts::identityTest(const QString &processID, const QString &con
         + QStringLiteral(" >/dev/null");
 }
 
+QString RescueScripts::stopFromPidFile(const QString &pidPath, const QString &configurationPath, const QString &device)
+{
+    return QStringLiteral("if [ -f ") + quoted(pidPath) + QStringLiteral(" ]; then p=$(/bin/cat ") + quoted(pidPath)
+        + QStringLiteral("); if ") + identityTest(QStringLiteral("\"$p\""), configurationPath, device)
+        + QStringLiteral("; then ") + terminateCommand(QStringLiteral("\"$p\"")) + QStringLiteral("; fi; /bin/rm -f ")
+        + quoted(pidPath) + QStringLiteral(" || k $?; fi");
+}
+
 QString RescueScripts::rollbackCommand(const NetworkSnapshot &previous, const std::optional<RescueFiles> &files,
                                        const QString &device, std::optional<int> previousForwarding)
 {
     const QString restore = restoreCommand(previous);
     QStringList parts{kFirstFailure};
     if (files) {
-        parts << QStringLiteral("if [ -f ") + quoted(files->pid) + QStringLiteral(" ]; then p=$(/bin/cat ") + quoted(files->pid)
-                + QStringLiteral("); if ") + identityTest(QStringLiteral("\"$p\""), files->configuration, device)
-                + QStringLiteral("; then ") + terminateCommand(QStringLiteral("\"$p\"")) + QStringLiteral("; fi; /bin/rm -f ")
-                + quoted(files->pid) + QStringLiteral(" || k $?; fi");
+        parts << stopFromPidFile(files->pid, files->configuration, device);
         if (previousForwarding)
             parts << unshareCommand(*previousForwarding, files->pfToken);
     }
@@ -162,9 +167,14 @@ QString RescueScripts::stopAndRestoreCommand(const RescueDHCPSession &session)
 {
     const QString pid = QString::number(session.processID);
     const QString restore = restoreCommand(session.previous);
-    QStringList parts{kFirstFailure,
-                      QStringLiteral("if ") + identityTest(pid, session.configurationPath, session.device)
-                          + QStringLiteral("; then ") + terminateCommand(pid) + QStringLiteral("; fi")};
+    QStringList parts{kFirstFailure};
+    // A provisional record (process ID 0) names no process: the one in the
+    // pid file is stopped when it is this session's server.
+    if (session.processID == 0)
+        parts << stopFromPidFile(session.pidPath, session.configurationPath, session.device);
+    else
+        parts << QStringLiteral("if ") + identityTest(pid, session.configurationPath, session.device)
+                + QStringLiteral("; then ") + terminateCommand(pid) + QStringLiteral("; fi");
     if (session.sharing)
         parts << unshareCommand(session.sharing->previousForwarding, session.sharing->pfTokenPath);
     if (!restore.isEmpty())

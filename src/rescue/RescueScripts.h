@@ -63,15 +63,18 @@ public:
     // Ethernet settings back. Without files, only the settings.
     static QString rollbackCommand(const NetworkSnapshot &previous, const std::optional<RescueFiles> &files,
                                    const QString &device, std::optional<int> previousForwarding);
-    // Stops the recorded bootpd when it is still the expected process,
-    // removes sharing, restores the settings and removes the configuration
-    // and pid files (the log stays). The record must have passed the checks
-    // of RescueSessionCheck.
+    // Stops the recorded bootpd when it is still the expected process (for a
+    // provisional record, the one in its pid file), removes sharing, restores
+    // the settings and removes the configuration and pid files (the log
+    // stays). The record must have passed the checks of RescueSessionCheck.
     static QString stopAndRestoreCommand(const RescueDHCPSession &session);
 
     // "192.168.50.0/24" for a server address and mask that read as dotted quads.
     static QString network(const QString &serverAddress, const QString &subnetMask);
 
 private:
+    // Stops the server named in the pid file when it is this configuration's
+    // bootpd on this device, then removes the pid file.
+    static QString stopFromPidFile(const QString &pidPath, const QString &configurationPath, const QString &device);
     static QString identityTest(const QString &processID, const QString &configurationPath, const QString &device);
 };

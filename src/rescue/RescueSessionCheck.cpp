@@ -15,12 +15,21 @@ bool isRestorableManual(const QString &address, const QString &subnetMask, const
 
 std::optional<QString> rescueSessionProblem(const RescueDHCPSession &session, const QString &sessionsFolder)
 {
-    if (session.processID <= 1)
+    // 0: a provisional record, stored before the server's process was known.
+    if (session.processID != 0 && session.processID <= 1)
         return QStringLiteral("its process ID is not valid");
     if (!platform::FieldLinks::isPlainName(session.device))
         return QStringLiteral("its Ethernet link name is not valid");
     if (session.service.isEmpty() || session.previous.service != session.service)
         return QStringLiteral("its saved settings belong to another service");
+    for (const QString &address : {session.serverAddress, session.subnetMask, session.rangeStart, session.rangeEnd}) {
+        if (!ip::rescueValue(address))
+            return QStringLiteral("its rescue network is not valid");
+    }
+    for (const QString &address : {session.previous.address, session.previous.subnetMask, session.previous.router}) {
+        if (!address.isEmpty() && !ip::rescueValue(address))
+            return QStringLiteral("its saved addresses are not valid");
+    }
     switch (session.previous.mode) {
     case NetworkSnapshot::Mode::dhcp:
         break;

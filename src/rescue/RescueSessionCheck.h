@@ -8,10 +8,12 @@
 
 // A stored session record is outside input (anyone who can write the user's
 // settings can edit it) and a stop builds a root script from it. It counts
-// as unreadable unless: the process ID is above 1; the device and a sharing
+// as unreadable unless: the process ID is above 1, or 0 for a provisional
+// record stored before the server ran; the device and a sharing
 // Wi-Fi link are plain link names; the previous settings belong to the same
 // service and are DHCP or a Manual address with a contiguous mask (and a
-// dotted-quad router or none); the configuration, pid and token paths are
+// dotted-quad router or none); the rescue addresses are dotted quads and the
+// saved ones dotted quads or empty; the configuration, pid and token paths are
 // exactly one session's files in the sessions folder; the previous
 // forwarding is 0 or 1 and the handed-out name servers are dotted quads.
 // Returns what is wrong, or nothing. Whether the device is a field link and

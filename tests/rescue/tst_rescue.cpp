@@ -356,7 +356,16 @@ void RescueTest::sessionCheck_data()
         change(record);
         return record;
     };
+    QTest::newRow("provisional, no pid yet") << changed([](RescueDHCPSession &r) { r.processID = 0; }) << true;
     QTest::newRow("pid 1") << changed([](RescueDHCPSession &r) { r.processID = 1; }) << false;
+    QTest::newRow("server not a quad") << changed([](RescueDHCPSession &r) { r.serverAddress = "192.168.50"; }) << false;
+    QTest::newRow("pool end with a word") << changed([](RescueDHCPSession &r) { r.rangeEnd = "last"; }) << false;
+    QTest::newRow("previous DHCP address a word")
+        << changed([](RescueDHCPSession &r) {
+               r.previous.mode = NetworkSnapshot::Mode::dhcp;
+               r.previous.address = "$(reboot)";
+           })
+        << false;
     QTest::newRow("negative pid") << changed([](RescueDHCPSession &r) { r.processID = -7; }) << false;
     QTest::newRow("pid file elsewhere") << changed([](RescueDHCPSession &r) { r.pidPath = "/etc/cron.daily/x"; }) << false;
     QTest::newRow("pid file climbs out")
@@ -440,6 +449,20 @@ void RescueTest::stopScript()
     const QString isolated = RescueScripts::stopAndRestoreCommand(session(false));
     QCOMPARE(isolated, prefix + "; " + suffix);
     QVERIFY(!isolated.contains(QStringLiteral("pfctl")) && !isolated.contains(QStringLiteral("sysctl")));
+
+    // A provisional record names no process: the one in its pid file is
+    // stopped when it is this session's server.
+    RescueDHCPSession provisional = session(false);
+    provisional.processID = 0;
+    const QString fromPidFile = QStringLiteral(
+        "if [ -f %1 ]; then p=$(/bin/cat %1); if /bin/ps -p \"$p\" -o command= | /usr/bin/grep -F -- '/usr/libexec/bootpd' | "
+        "/usr/bin/grep -F -- %2 | /usr/bin/grep -F -- '-i en5' >/dev/null; then /bin/kill \"$p\" 2>/dev/null;")
+                                    .arg(q.arg(f.pid), q.arg(f.configuration));
+    const QString provisionalScript = RescueScripts::stopAndRestoreCommand(provisional);
+    QVERIFY2(provisionalScript.startsWith(QStringLiteral("s=0; k() { [ \"$s\" -ne 0 ] || s=$1; }; ") + fromPidFile),
+             qPrintable(provisionalScript));
+    QVERIFY(provisionalScript.endsWith(suffix));
+    QVERIFY(!provisionalScript.contains(QStringLiteral("-p 0")));
 
     // A snapshot that cannot be restored never leaves an empty command
     // between separators.

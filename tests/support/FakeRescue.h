@@ -1,0 +1,70 @@
+#pragma once
+
+// Fakes for Device Rescue's facilities: keeping the machine awake and the
+// Wi-Fi internet check.
+
+#include "platform/KeepAwake.h"
+#include "rescue/InternetCheck.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+namespace fakes {
+
+// Counts the tokens it hands out and how many are still held.
+class FakeKeepAwake final : public platform::KeepAwake {
+public:
+    std::unique_ptr<Token> begin(const QString &reason) override
+    {
+        reasons << reason;
+        return std::make_unique<CountedToken>(held);
+    }
+    int heldCount() const { return *held; }
+
+    QStringList reasons;
+
+private:
+    struct CountedToken : Token {
+        explicit CountedToken(std::shared_ptr<int> count) : count(std::move(count)) { ++*this->count; }
+        ~CountedToken() override { --*count; }
+        std::shared_ptr<int> count;
+    };
+    std::shared_ptr<int> held = std::make_shared<int>(0);
+};
+
+// Answers every check with `online` on the next turn of the event loop, or
+// never while `hold` is set (until answerHeld()).
+class FakeInternetCheck final : public InternetCheck {
+public:
+    void isOnline(const QString &interfaceName, QObject *context, std::function<void(bool)> done) override
+    {
+        asked << interfaceName;
+        if (hold) {
+            held.push_back({QPointer<QObject>(context), std::move(done)});
+            return;
+        }
+        QTimer::singleShot(0, context, [done, answer = online] { done(answer); });
+    }
+    // Gives every held check its answer now.
+    void answerHeld(bool answer)
+    {
+        auto waiting = std::move(held);
+        held.clear();
+        for (auto &[context, done] : waiting) {
+            if (context)
+                done(answer);
+        }
+    }
+
+    bool online = true;
+    bool hold = false;
+    QStringList asked;
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> held;
+};
+
+} // namespace fakes
