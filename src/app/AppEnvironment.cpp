@@ -3,6 +3,8 @@
 #include "discovery/ManufacturerDatabaseManager.h"
 
 #include <QStandardPaths>
+#include "platform/LogindKeepAwake.h"
+#include "rescue/WiFiInternetCheck.h"
 
 AppEnvironment AppEnvironment::forThisMachine()
 {
@@ -27,5 +29,7 @@ AppEnvironment AppEnvironment::forThisMachine()
     environment.reverseNames = platform::defaultReverseNames();
     environment.applicationSupport = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     environment.manufacturerRegistry = ManufacturerDatabaseManager::defaultRegistry();
+    environment.keepAwake = std::make_shared<platform::LogindKeepAwake>();
+    environment.internetCheck = std::make_shared<WiFiInternetCheck>();
     return environment;
 }

@@ -7,6 +7,7 @@
 #include "platform/FilePanel.h"
 #include "platform/HostPaths.h"
 #include "platform/InterfaceAddresses.h"
+#include "platform/KeepAwake.h"
 #include "platform/LinkCounters.h"
 #include "platform/MulticastDns.h"
 #include "platform/ReverseNames.h"
@@ -16,6 +17,7 @@
 #include "platform/ToolRunner.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "rescue/InternetCheck.h"
 
 #include <QString>
 #include <QUrl>
@@ -48,6 +50,10 @@ struct AppEnvironment {
     QString applicationSupport;
     // Where the manufacturer registries are downloaded from.
     QUrl manufacturerRegistry;
+    // Device Rescue: keeping the machine awake while it shares internet, and
+    // whether the Wi-Fi link reaches the internet.
+    std::shared_ptr<platform::KeepAwake> keepAwake;
+    std::shared_ptr<InternetCheck> internetCheck;
 
     static AppEnvironment forThisMachine();
 };

@@ -126,10 +126,13 @@ QFrame#connectionPanel { background: %3; border: 1px solid %4; border-radius: 9p
 QFrame#sitesEmptyState { background: %3; border: 1px solid %4; border-radius: 10px; }
 QListView#siteList { background: %3; border: 1px solid %4; border-radius: 12px; }
 QPushButton[destructiveText="true"] { color: %9; }
+QFrame[note="warning"] { background: %11; border: 1px solid %12; border-radius: 10px; }
+QFrame[note="error"] { background: %13; border: none; border-radius: 8px; }
 )")
         .arg(css(foreground()), css(canvas()), css(panel()), css(border()), css(muted()), css(blue()), css(green()),
              css(orange()), css(red()))
-        .arg(withAlpha(orange(), 90.0 / 255), withAlpha(orange(), 0.08), withAlpha(orange(), 0.25));
+        .arg(withAlpha(orange(), 90.0 / 255), withAlpha(orange(), 0.08), withAlpha(orange(), 0.25),
+             withAlpha(red(), 0.12));
 }
 
 void apply()

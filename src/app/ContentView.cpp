@@ -13,6 +13,8 @@
 #include "network-config/NetworkConfigurator.h"
 #include "discovery/views/DiscoverView.h"
 #include "network-config/views/IPSetupView.h"
+#include "rescue/RescueDHCPService.h"
+#include "rescue/views/RescueDHCPView.h"
 #include "sites/SiteStore.h"
 #include "sites-workspace/views/SitesView.h"
 #include "tools/CableCheckService.h"
@@ -47,7 +49,13 @@ ContentView::ContentView(AppEnvironment environment, QWidget *parent)
     m_manufacturerDatabase = new ManufacturerDatabaseManager(
         m_vendors, ManufacturerDatabaseManager::defaultFolder(m_environment.applicationSupport),
         m_environment.manufacturerRegistry, {}, this);
-    // (The Device Rescue service comes here once it is built.)
+    // The rescue service finds a session left running by an earlier run.
+    m_rescueDHCP = new RescueDHCPService(
+        m_environment.tools, m_environment.links, m_environment.defaults,
+        m_environment.hostPaths.rescueSessionsFolder(),
+        std::make_shared<RescueLeaseReader>(m_environment.hostPaths.systemFile(QStringLiteral("/var/db/dhcpd_leases")),
+                                            std::make_shared<SocketProbe>(m_environment.tcpConnector), m_vendors),
+        m_environment.keepAwake, this);
     m_pingService = new PingService(m_environment.streamingTools, {}, this);
     m_cableCheck = new CableCheckService(m_environment.tools, m_environment.links, m_environment.linkCounters, {},
                                          this);
@@ -107,6 +115,9 @@ QWidget *ContentView::buildWorkspace(AppSection section)
     case AppSection::savedSites:
         return new SitesView(m_siteStore, m_configurator, m_monitor,
                              {m_environment.filePanel, m_environment.clipboard, m_environment.tools, {}});
+    case AppSection::deviceRescue:
+        return new RescueDHCPView(m_rescueDHCP, m_configurator, m_monitor, m_environment.internetCheck,
+                                  m_environment.urlOpener, m_environment.clipboard);
     default:
         break;
     }

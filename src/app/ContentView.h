@@ -15,6 +15,7 @@ class NetworkConfigurator;
 class NetworkMonitor;
 class NetworkScanner;
 class PingService;
+class RescueDHCPService;
 class Sidebar;
 class SiteStore;
 class VendorDatabase;
@@ -41,6 +42,7 @@ public:
     NetworkConfigurator *configurator() const { return m_configurator; }
     SiteStore *siteStore() const { return m_siteStore; }
     ManufacturerDatabaseManager *manufacturerDatabase() const { return m_manufacturerDatabase; }
+    RescueDHCPService *rescueDHCP() const { return m_rescueDHCP; }
     PingService *pingService() const { return m_pingService; }
     CableCheckService *cableCheck() const { return m_cableCheck; }
     Sidebar *sidebar() const { return m_sidebar; }
@@ -69,6 +71,7 @@ private:
     NetworkConfigurator *m_configurator = nullptr;
     SiteStore *m_siteStore = nullptr;
     ManufacturerDatabaseManager *m_manufacturerDatabase = nullptr;
+    RescueDHCPService *m_rescueDHCP = nullptr;
     PingService *m_pingService = nullptr;
     CableCheckService *m_cableCheck = nullptr;
     QString m_acceptedTermsVersion;

@@ -72,6 +72,10 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("ellipsis"), 0xe5d3},                        // more_horiz
         {QStringLiteral("square.and.pencil"), 0xe745},               // edit_note
         {QStringLiteral("desktopcomputer.slash"), 0xe99d},           // desktop_access_disabled
+        {QStringLiteral("point.3.connected.trianglepath.dotted"), 0xe335}, // device_hub
+        {QStringLiteral("wifi.slash"), 0xe648},                      // wifi_off
+        {QStringLiteral("hourglass"), 0xe88b},                       // hourglass_empty
+        {QStringLiteral("antenna.radiowaves.left.and.right"), 0xe8bf}, // settings_input_antenna
     };
     return map;
 }

@@ -16,6 +16,10 @@
 #include "discovery/NetworkScanner.h"
 #include "discovery/ManufacturerDatabaseManager.h"
 #include "discovery/VendorDatabase.h"
+#include "rescue/RescueDHCPService.h"
+#include "rescue/RescueFiles.h"
+#include "rescue/RescueLeaseWatcher.h"
+#include "rescue/views/RescueDHCPView.h"
 
 #include "FakeAppEnvironment.h"
 #include "NestedVariantIni.h"
@@ -58,6 +62,7 @@ private slots:
     void sidebarStatus();
     void navigationMovesHighlightAndRebuildsWorkspace();
     void servicesInOrder();
+    void rescueSessionIsRestoredAtStart();
     void termsGate_data();
     void termsGate();
     void agreeingStoresVersionAndCloses();
@@ -197,9 +202,47 @@ void FrameTest::servicesInOrder()
             created << type;
     }
     QVERIFY(created.contains("ManufacturerDatabaseManager"));
+    QVERIFY(created.contains("RescueDHCPService"));
     QStringList expected = order;
     expected.removeIf([&created](const QString &type) { return !created.contains(type); });
     QCOMPARE(created, expected);
+}
+
+void FrameTest::rescueSessionIsRestoredAtStart()
+{
+    // A rescue that was still sharing when the app last quit.
+    fakes::FakeApp app;
+    const RescueFiles files = RescueFiles::make(platform::HostPaths(QString(), app.hostState->path()).rescueSessionsFolder());
+    RescueDHCPSession session;
+    session.service = QStringLiteral("Ethernet");
+    session.device = QStringLiteral("en5");
+    session.serverAddress = QStringLiteral("192.168.50.1");
+    session.subnetMask = QStringLiteral("255.255.255.0");
+    session.rangeStart = QStringLiteral("192.168.50.100");
+    session.rangeEnd = QStringLiteral("192.168.50.200");
+    session.previous = {QStringLiteral("Ethernet"), NetworkSnapshot::Mode::dhcp, {}, {}, {}, {}};
+    session.processID = 4321;
+    session.configurationPath = files.configuration;
+    session.pidPath = files.pid;
+    session.startedAt = QDateTime::currentDateTimeUtc();
+    session.sharing = RescueSharingSession{QStringLiteral("en0"), QStringLiteral("Venue"), {QStringLiteral("1.1.1.1")}, 0,
+                                           files.pfToken};
+    app.defaults->setValue(RescueDHCPService::sessionKey, encodeSession(session));
+    app.defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
+    app.machine.tools->scriptOutput(QStringLiteral("/bin/ps"), {"-p", "4321", "-o", "command="},
+                                    ("/usr/libexec/bootpd -D -d -f " + files.configuration + " -i en5\n").toUtf8());
+    ContentView root(app.environment());
+    RescueDHCPService *rescue = root.rescueDHCP();
+    QVERIFY(rescue);
+    QCOMPARE(rescue->session(), std::optional<RescueDHCPSession>(session));
+    QCOMPARE(rescue->errorMessage(), std::nullopt);
+    // Sharing keeps the machine awake through the environment's facility.
+    QCOMPARE(app.keepAwake->heldCount(), 1);
+    root.navigate(AppSection::deviceRescue);
+    auto *page = qobject_cast<RescueDHCPView *>(root.workspace());
+    QVERIFY(page);
+    QVERIFY(page->findChild<QWidget *>(QStringLiteral("runningState"))->isVisibleTo(page));
+    QVERIFY(page->leaseWatcher()->isWatching());
 }
 
 void FrameTest::termsGate_data()

@@ -29,11 +29,17 @@
 #include "sites-workspace/views/SiteInventorySheet.h"
 #include "sites-workspace/views/SiteListView.h"
 #include "sites-workspace/views/SitesView.h"
+#include "rescue/RescueDHCPService.h"
+#include "rescue/RescueFiles.h"
+#include "rescue/RescueLeaseWatcher.h"
+#include "rescue/views/RescueDHCPReview.h"
+#include "rescue/views/RescueDHCPView.h"
 
 #include "FakeAppEnvironment.h"
 #include "FakeScan.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,7 +127,11 @@ bool isBlank(const QImage &image, const QRect &area)
 // The page title, where it is not the section's own.
 QString pageTitle(AppSection section)
 {
-    return section == AppSection::deviceMonitor ? QStringLiteral("Ping & Trace Route") : AppSections::title(section);
+    if (section == AppSection::deviceMonitor)
+        return QStringLiteral("Ping & Trace Route");
+    if (section == AppSection::deviceRescue)
+        return QStringLiteral("Device Rescue DHCP");
+    return AppSections::title(section);
 }
 
 } // namespace
@@ -138,6 +148,7 @@ private slots:
     void saveToSiteSheets();
     void sitesWorkspace();
     void discover();
+    void deviceRescue();
 };
 
 void ScreenshotTest::everySection()
@@ -596,4 +607,139 @@ int main(int argc, char **argv)
     ScreenshotTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+namespace {
+
+// A machine with Wi-Fi en0 (on wifiAddress, or none) and Ethernet en5 (or
+// none), its services, and the Wi-Fi internet check answering online.
+void rescueMachine(fakes::FakeApp &app, const QString &wifiAddress, bool ethernet)
+{
+    app.defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
+    app.machine.setHardwarePorts("Hardware Port: Ethernet\nDevice: en5\n\nHardware Port: Wi-Fi\nDevice: en0\n");
+    app.machine.links->kinds.insert("en0", platform::FieldLinks::Kind::wifi);
+    app.machine.wifi->names.insert("en0", "Venue AV");
+    if (!wifiAddress.isEmpty())
+        app.machine.addInterface("en0", wifiAddress);
+    if (ethernet)
+        app.machine.addInterface("en5", "169.254.20.7");
+    app.setup->services = {
+        {"Ethernet", "Ethernet", "en5", "DHCP Configuration", "169.254.20.7", "255.255.0.0", "", {}},
+        {"Wi-Fi", "Wi-Fi", "en0", "DHCP Configuration", wifiAddress, "255.255.255.0", "198.51.100.1", {}},
+    };
+    app.internetCheck->online = true;
+}
+
+// A running session stored by an earlier launch, with its server running.
+RescueDHCPSession storeRunningSession(fakes::FakeApp &app)
+{
+    const RescueFiles files = RescueFiles::make(platform::HostPaths(QString(), app.hostState->path()).rescueSessionsFolder());
+    RescueDHCPSession session;
+    session.service = QStringLiteral("Ethernet");
+    session.device = QStringLiteral("en5");
+    session.serverAddress = QStringLiteral("192.168.50.1");
+    session.subnetMask = QStringLiteral("255.255.255.0");
+    session.rangeStart = QStringLiteral("192.168.50.100");
+    session.rangeEnd = QStringLiteral("192.168.50.200");
+    session.previous = {QStringLiteral("Ethernet"), NetworkSnapshot::Mode::dhcp, {}, {}, {}, {}};
+    session.processID = 4321;
+    session.configurationPath = files.configuration;
+    session.pidPath = files.pid;
+    session.startedAt = QDateTime::currentDateTimeUtc().addSecs(-300);
+    session.sharing = RescueSharingSession{QStringLiteral("en0"), QStringLiteral("Venue AV"),
+                                           {QStringLiteral("198.51.100.1"), QStringLiteral("1.1.1.1")}, 0, files.pfToken};
+    session.leaseExpiriesAtStart = QMap<QString, QDateTime>{
+        {QStringLiteral("192.168.50.140"), QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 1800, Qt::UTC)}};
+    app.defaults->setValue(RescueDHCPService::sessionKey, encodeSession(session));
+    app.machine.tools->scriptOutput(QStringLiteral("/bin/ps"), {"-p", "4321", "-o", "command="},
+                                    ("/usr/libexec/bootpd -D -d -f " + files.configuration + " -i en5\n").toUtf8());
+    return session;
+}
+
+} // namespace
+
+void ScreenshotTest::deviceRescue()
+{
+    // Set-up: with sharing on, with no Ethernet, with the Wi-Fi on the rescue range.
+    struct SetUp {
+        QString file;
+        QString wifiAddress;
+        bool ethernet;
+        bool share;
+    };
+    const QList<SetUp> setUps = {
+        {"device-rescue-setup-sharing", "198.51.100.7", true, true},
+        {"device-rescue-setup-no-ethernet", "198.51.100.7", false, false},
+        {"device-rescue-setup-overlap", "192.168.50.23", true, false},
+    };
+    for (const SetUp &setUp : setUps) {
+        fakes::FakeApp app;
+        rescueMachine(app, setUp.wifiAddress, setUp.ethernet);
+        MainWindow window(app.environment());
+        window.resize(1180, 1100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.contentView()->navigate(AppSection::deviceRescue);
+        auto *page = qobject_cast<RescueDHCPView *>(window.contentView()->workspace());
+        QVERIFY(page);
+        QTRY_COMPARE(page->wifiOnline(), std::optional<bool>(true));
+        if (setUp.share)
+            page->findChild<QCheckBox *>(QStringLiteral("shareToggle"))->setChecked(true);
+        QCOMPARE(page->proposal().has_value(), setUp.ethernet && !setUp.wifiAddress.startsWith("192.168.50."));
+        QTest::qWait(50);
+        QVERIFY(saveGrab(&window, setUp.file));
+
+        if (setUp.file.endsWith("sharing")) {
+            // The review sheet, with sharing and then without.
+            for (const bool sharing : {true, false}) {
+                page->findChild<QCheckBox *>(QStringLiteral("shareToggle"))->setChecked(sharing);
+                page->findChild<QPushButton *>(QStringLiteral("reviewButton"))->click();
+                QVERIFY(page->reviewSheet());
+                QVERIFY(QTest::qWaitForWindowExposed(page->reviewSheet()));
+                page->reviewSheet()->confirmToggle()->setChecked(true);
+                QVERIFY(saveGrab(page->reviewSheet(), sharing ? QStringLiteral("device-rescue-review-sharing")
+                                                              : QStringLiteral("device-rescue-review")));
+                page->reviewSheet()->reject();
+                QApplication::processEvents();
+            }
+        }
+    }
+
+    // Running: first waiting for a device, then with devices.
+    for (const bool withDevices : {false, true}) {
+        fakes::FakeApp app;
+        rescueMachine(app, "198.51.100.7", true);
+        storeRunningSession(app);
+        if (withDevices) {
+            const qint64 later = QDateTime::currentSecsSinceEpoch() + 3000;
+            auto entry = [](const QString &name, const QString &address, const QString &mac, qint64 expires) {
+                QString text = QStringLiteral("{\n");
+                if (!name.isEmpty())
+                    text += QStringLiteral("\tname=%1\n").arg(name);
+                text += QStringLiteral("\tip_address=%1\n\thw_address=1,%2\n\tlease=0x%3\n}\n").arg(address, mac).arg(expires, 0, 16);
+                return text.toUtf8();
+            };
+            QFile leases(app.hostState->filePath(QStringLiteral("dhcpd_leases")));
+            QVERIFY(leases.open(QIODevice::WriteOnly));
+            leases.write(entry("lobby-camera", "192.168.50.100", "0:40:8c:12:34:56", later)
+                         + entry("", "192.168.50.101", "2:11:22:33:44:55", later)
+                         + entry("stage-dsp", "192.168.50.140", "0:1b:2:ab:c:d", QDateTime::currentSecsSinceEpoch() + 1800));
+            leases.close();
+            app.tcpConnector->addHost("192.168.50.100", {80, 443});
+            app.tcpConnector->addHost("192.168.50.140", {22});
+        }
+        MainWindow window(app.environment());
+        window.resize(1180, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.contentView()->navigate(AppSection::deviceRescue);
+        auto *page = qobject_cast<RescueDHCPView *>(window.contentView()->workspace());
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->leaseWatcher()->lastChecked().has_value(), 10000);
+        QCOMPARE(page->leaseWatcher()->leases().size(), withDevices ? 3 : 0);
+        QTest::qWait(50);
+        QVERIFY(saveGrab(&window, withDevices ? QStringLiteral("device-rescue-running-devices")
+                                              : QStringLiteral("device-rescue-running-waiting")));
+    }
+}
+
 #include "tst_screenshots.moc"

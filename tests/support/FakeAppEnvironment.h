@@ -7,6 +7,7 @@
 #include "FakeNetworkSetup.h"
 #include "FakeNetworkState.h"
 #include "FakeProbes.h"
+#include "FakeRescue.h"
 #include "FakeStreamingTool.h"
 #include "MemoryUserDefaults.h"
 
@@ -36,6 +37,11 @@ struct FakeApp {
     // Nothing listens there: a download fails at once unless a test points
     // this at its own server.
     QUrl manufacturerRegistry{QStringLiteral("http://127.0.0.1:9")};
+    std::shared_ptr<FakeKeepAwake> keepAwake = std::make_shared<FakeKeepAwake>();
+    std::shared_ptr<FakeInternetCheck> internetCheck = std::make_shared<FakeInternetCheck>();
+    // The stand-ins' state folder (lease database, rescue sessions): a
+    // folder of the test's own, gone with the last copy of this FakeApp.
+    std::shared_ptr<QTemporaryDir> hostState = std::make_shared<QTemporaryDir>();
 
     AppEnvironment environment() const
     {
@@ -60,6 +66,9 @@ struct FakeApp {
         env.multicastDns = multicastDns;
         env.reverseNames = reverseNames;
         env.interfaceAddresses = machine.addresses;
+        env.hostPaths = platform::HostPaths(QString(), hostState->path());
+        env.keepAwake = keepAwake;
+        env.internetCheck = internetCheck;
         return env;
     }
 };

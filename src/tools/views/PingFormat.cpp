@@ -1,6 +1,6 @@
 #include "PingFormat.h"
 
-#include <QRegularExpression>
+#include "app/TimeText.h"
 
 namespace PingFormat {
 
@@ -22,11 +22,7 @@ QString loss(std::optional<double> percent, const QLocale &locale)
 
 QString timeOfDay(const QDateTime &time, const QLocale &locale)
 {
-    // The long format is the one with seconds; its time zone is left out.
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.replace(zone, QStringLiteral(" "));
-    return locale.toString(time.time(), format.trimmed());
+    return TimeText::timeOfDay(time, locale);
 }
 
 } // namespace PingFormat
