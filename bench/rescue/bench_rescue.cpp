@@ -1,33 +1,35 @@
 // Device Rescue figures, as root, in a lab with the real stand-ins: en5 to a
 // device running busybox udhcpc, en0 (Wi-Fi) to a net peer.
-// - our bootpd (through the start script): start to running, a device's
-//   first lease, the lease in the lease database after the device holds it,
-//   the lease shown by the watcher, and stop to restored;
+// - the rescue service as the app runs it: start to running, the longest
+//   pause of the GUI thread meanwhile, a device's first lease, the lease in
+//   the lease database after the device holds it, the lease shown in the
+//   devices panel, and stop (with its read-back) to restored;
 // - plain dnsmasq with the same options: start to serving, first lease, the
 //   lease in its own lease file, and stop.
 // Each round uses a device with a new MAC address, so every lease is a first
 // one (dnsmasq first pings an address it has never leased).
 
+#include "FakeDesktop.h"
 #include "FakePlatform.h"
+#include "MemoryUserDefaults.h"
 #include "NetLab.h"
 
 #include "discovery/SocketProbe.h"
 #include "discovery/VendorDatabase.h"
 #include "platform/HostPaths.h"
-#include "rescue/RescueCommandRunner.h"
-#include "rescue/RescueConfiguration.h"
-#include "rescue/RescueDHCPProposal.h"
-#include "rescue/RescueFiles.h"
+#include "rescue/RescueDHCPService.h"
 #include "rescue/RescueLeaseReader.h"
 #include "rescue/RescueLeaseWatcher.h"
-#include "rescue/RescueScripts.h"
+#include "rescue/views/RescueDevicesPanel.h"
+#include "rescue/views/RescueLeaseListModel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -164,9 +166,33 @@ void printRow(const char *what, QList<double> values)
     std::printf("  %-44s  median %8.1f ms   (%s)\n", what, valid.at(valid.size() / 2), qPrintable(each.trimmed()));
 }
 
+// Runs the event loop until done() holds or the limit passes; returns the
+// longest gap between two turns of a 5 ms timer meanwhile (how long the GUI
+// thread was kept from its events).
+double runUntil(const std::function<bool()> &done, int limitMs = 30000)
+{
+    double last = nowMs();
+    double longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double now = nowMs();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start(5);
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return std::max(longest, nowMs() - last);
+}
+
 int body(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Lab lab;
     if (!lab.setUp()) {
         std::fprintf(stderr, "bench_rescue: cannot build the lab\n");
@@ -174,16 +200,16 @@ int body(int argc, char **argv)
     }
     auto links = std::make_shared<fakes::FakeFieldLinks>();
     links->kinds.insert(QStringLiteral("en0"), platform::FieldLinks::Kind::wifi);
-    auto tools = std::make_shared<platform::ProcessToolRunner>(platform::HostPaths(QStringLiteral(SONVALE_HOST_ROOT)));
-    const RescueCommandRunner runner(tools, links);
+    const platform::HostPaths paths(QStringLiteral(SONVALE_HOST_ROOT), netlab::stateFolder());
     const QString networksetup = QStringLiteral(SONVALE_HOST_ROOT "/usr/sbin/networksetup");
-    const QString sessions = netlab::stateFolder() + QStringLiteral("/device-rescue");
-    const QString macLeases = netlab::stateFolder() + QStringLiteral("/dhcpd_leases");
+    const QString macLeases = paths.systemFile(QStringLiteral("/var/db/dhcpd_leases"));
     auto reader = std::make_shared<RescueLeaseReader>(macLeases, std::make_shared<SocketProbe>(), std::make_shared<VendorDatabase>());
+    RescueDHCPService service(std::make_shared<platform::ProcessToolRunner>(paths), links,
+                              std::make_shared<fakes::MemoryUserDefaults>(), paths.rescueSessionsFolder(), reader);
 
     std::printf("Device Rescue, %d rounds each (a new device MAC every round)\n", kRounds);
     for (const bool sharing : {false, true}) {
-        QList<double> start, firstLease, inFile, shown, stop;
+        QList<double> start, startPause, firstLease, inFile, shown, stop, stopPause;
         for (int round = 0; round < kRounds; ++round) {
             QProcess::execute(networksetup, {"-setmanual", "Ethernet", "192.0.2.9", "255.255.255.0", "0.0.0.0"});
             lab.newDeviceMac();
@@ -191,72 +217,52 @@ int body(int argc, char **argv)
             std::optional<RescueSharingPlan> plan;
             if (sharing)
                 plan = RescueSharingPlan{"en0", "Lab Wi-Fi", "198.51.100.10", "255.255.255.0"};
-            const auto proposal = rescueProposal(false, NetworkService{"Ethernet", "Ethernet", "en5"}, "192.168.50.1",
-                                                 "255.255.255.0", "192.168.50.100", "192.168.50.150", 1, plan, *links);
+            const auto proposal = service.proposal(NetworkService{"Ethernet", "Ethernet", "en5"}, "192.168.50.1",
+                                                   "255.255.255.0", "192.168.50.100", "192.168.50.150", 1, plan);
             const double t0 = nowMs();
-            const NetworkSnapshot previous = *runner.readSnapshot(QStringLiteral("Ethernet")).value;
-            const QStringList dns = sharing ? runner.dnsServers(QStringLiteral("en0")) : QStringList();
-            const RescueFiles files = RescueFiles::make(sessions);
-            const RescueFailure failed =
-                runner.runPrivileged(RescueScripts::startCommand(*proposal, files, sessions, rescueConfiguration(*proposal, dns)));
-            const qint32 pid = RescueCommandRunner::readProcessID(files.pid).value.value_or(0);
-            if (failed || !runner.isExpectedProcess(pid, files.configuration, QStringLiteral("en5"))) {
-                std::fprintf(stderr, "bench_rescue: start failed: %s\n", qPrintable(failed ? failed->message : QStringLiteral("?")));
+            service.start(*proposal);
+            startPause << runUntil([&] { return !service.isWorking(); });
+            start << nowMs() - t0;
+            if (!service.session()) {
+                std::fprintf(stderr, "bench_rescue: start failed: %s\n", qPrintable(service.errorMessage().value_or("?")));
                 return 1;
             }
-            const double t1 = nowMs();
-            start << t1 - t0;
 
-            RescueDHCPSession session;
-            session.service = QStringLiteral("Ethernet");
-            session.device = QStringLiteral("en5");
-            session.serverAddress = proposal->serverAddress;
-            session.subnetMask = proposal->subnetMask;
-            session.rangeStart = proposal->rangeStart;
-            session.rangeEnd = proposal->rangeEnd;
-            session.previous = previous;
-            session.processID = pid;
-            session.configurationPath = files.configuration;
-            session.pidPath = files.pid;
-            session.startedAt = QDateTime::currentDateTimeUtc();
-            if (sharing)
-                session.sharing = RescueSharingSession{"en0", "Lab Wi-Fi", dns, 0, files.pfToken};
-            session.leaseExpiriesAtStart = QMap<QString, QDateTime>{};
-
-            // The watcher polls from the start, as the page does.
-            RescueLeaseWatcher watcher(reader);
+            // The page's watcher and devices panel follow the session from the start.
+            RescueLeaseWatcher watcher(service.leaseReader());
+            RescueDevicesPanel panel(&watcher, std::make_shared<fakes::FakeUrlOpener>(),
+                                     std::make_shared<fakes::FakeClipboard>());
             double shownAt = -1;
-            QObject::connect(&watcher, &RescueLeaseWatcher::leasesChanged, [&] {
-                if (shownAt < 0 && !watcher.leases().isEmpty())
+            QObject::connect(panel.model(), &QAbstractItemModel::modelReset, [&] {
+                if (shownAt < 0 && panel.model()->rowCount() > 0)
                     shownAt = nowMs();
             });
-            watcher.watch(session);
-            const double asked = nowMs();
-            const LeaseTimes times = waitForLease(lab, macLeases, asked);
+            watcher.watch(*service.session());
+            const LeaseTimes times = waitForLease(lab, macLeases, nowMs());
             firstLease << times.firstLeaseMs;
             inFile << times.inFileAfterMs;
-            QElapsedTimer limit;
-            limit.start();
-            while (shownAt < 0 && limit.elapsed() < 10000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            runUntil([&] { return shownAt > 0; }, 10000);
             shown << (shownAt > 0 ? shownAt - lab.lease().second : -1);
             watcher.stop();
 
             const double s0 = nowMs();
-            const RescueFailure stopped = runner.stopAndRestore(session, sessions);
+            service.stopAndRestore();
+            stopPause << runUntil([&] { return !service.isWorking(); });
             stop << nowMs() - s0;
-            if (stopped) {
-                std::fprintf(stderr, "bench_rescue: stop failed: %s\n", qPrintable(stopped->message));
+            if (service.session()) {
+                std::fprintf(stderr, "bench_rescue: stop failed: %s\n", qPrintable(service.errorMessage().value_or("?")));
                 return 1;
             }
             netlab::ipIn(lab.device, {"addr", "flush", "dev", "eth0"});
         }
-        std::printf("our bootpd (%s)\n", sharing ? "sharing Wi-Fi" : "isolated link");
-        printRow("start script to running", start);
+        std::printf("our bootpd through the rescue service (%s)\n", sharing ? "sharing Wi-Fi" : "isolated link");
+        printRow("start to running", start);
+        printRow("longest GUI-thread pause during the start", startPause);
         printRow("device asks to device holds its first lease", firstLease);
         printRow("lease in the lease database after that", inFile);
-        printRow("lease shown by the watcher after that", shown);
-        printRow("stop script to restored", stop);
+        printRow("lease shown in the devices panel after that", shown);
+        printRow("stop to restored (settings read back)", stop);
+        printRow("longest GUI-thread pause during the stop", stopPause);
     }
 
     // Plain dnsmasq, the same options, its own lease file.
@@ -294,7 +300,8 @@ int body(int argc, char **argv)
     printRow("lease in its lease file after that", inFile);
     printRow("stop (SIGTERM to exit)", stop);
     std::printf("(our bootpd checks the link for another DHCP server for 0.6 s and the start script waits 1 s before it "
-                "checks bootpd; both servers ping an address before its first offer, about 3 s)\n");
+                "checks bootpd; both servers ping an address before its first offer, about 3 s; the panel shows a "
+                "lease at the watcher's next poll, up to 3 s plus the probes later)\n");
     return 0;
 }
 

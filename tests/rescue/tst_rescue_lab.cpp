@@ -1,6 +1,7 @@
 #include "FakePlatform.h"
 #include "MemoryUserDefaults.h"
 #include "NetLab.h"
+#include "RescueLab.h"
 
 #include "discovery/SocketProbe.h"
 #include "discovery/VendorDatabase.h"
@@ -28,18 +29,11 @@
 #include <unistd.h>
 
 
-namespace {
-
-// "net:[4026532440]" for a process ("self" or a pid), "" when unreadable.
-QString networkNamespace(const QString &process)
-{
-    char target[64];
-    const QByteArray path = QStringLiteral("/proc/%1/ns/net").arg(process).toLatin1();
-    const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
-    return length > 0 ? QString::fromLatin1(target, int(length)) : QString();
-}
-
-} // namespace
+using rescuelab::HostState;
+using rescuelab::hostState;
+using rescuelab::httpGet;
+using rescuelab::output;
+using rescuelab::readText;
 
 // Device Rescue's own start and stop scripts run for real, through the real
 // runners and the stand-ins, in the lab: en5 is the rescue link to a
@@ -62,38 +56,6 @@ private slots:
     void rollbackStopsOnlyItsOwnServer();
 
 private:
-    // Everything a rescue may change, to compare before and after.
-    struct HostState {
-        QString addresses;
-        QString routes;
-        QString forwarding;
-        QString ruleset;
-        QStringList processes;
-        bool operator==(const HostState &) const = default;
-    };
-    static HostState hostState();
-    static QString output(const QStringList &command)
-    {
-        QProcess process;
-        process.start(command.first(), command.mid(1));
-        process.waitForFinished(30000);
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-    static bool runIn(const QString &ns, const QStringList &command, QString *out = nullptr)
-    {
-        QProcess process;
-        process.start(QStringLiteral("ip"), QStringList{"netns", "exec", ns} + command);
-        const bool done = process.waitForFinished(30000);
-        if (out)
-            *out = QString::fromUtf8(process.readAllStandardOutput());
-        return done && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-    static QString readText(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
     std::optional<RescueDHCPProposal> proposal(bool sharing) const;
     // What a start read and made, and how its script ended.
     struct Start {
@@ -106,16 +68,10 @@ private:
     // Reads what a start reads, writes the configuration and runs the start script.
     Start start(const RescueDHCPProposal &proposal);
     static RescueDHCPSession sessionFor(const RescueDHCPProposal &proposal, const Start &started);
-    QString requestLease(); // "ip router dns" of the device's lease
-    bool startWebServer(const QString &ns, const QString &text, QProcess &process);
-    // The whole HTTP answer of a GET / from inside ns, or "" when none came.
-    static QString httpGet(const QString &ns, const QString &address, int seconds)
+    QString requestLease() { return rescuelab::requestLease(m_device, m_files.path(), QStringLiteral("lab-camera")); }
+    bool startWebServer(const QString &ns, const QString &text, QProcess &process)
     {
-        QProcess process;
-        process.start(QStringLiteral("ip"), {"netns", "exec", ns, "busybox", "nc", "-w", QString::number(seconds), address, "80"});
-        process.write("GET / HTTP/1.0\r\n\r\n");
-        process.waitForFinished(30000);
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return rescuelab::startWebServer(ns, m_files.filePath(ns), {{QStringLiteral("index.html"), text.toUtf8()}}, process);
     }
 
     QString sessions() const { return netlab::stateFolder() + QStringLiteral("/device-rescue"); }
@@ -131,28 +87,6 @@ private:
     QProcess m_netWeb;
     netlab::DhcpServer m_otherServer;
 };
-
-RescueLabTest::HostState RescueLabTest::hostState()
-{
-    HostState state;
-    state.addresses = output({"ip", "-4", "addr"});
-    state.routes = output({"ip", "-4", "route", "show", "table", "all"});
-    state.forwarding = output({"sh", "-c", "grep . /proc/sys/net/ipv4/ip_forward /proc/sys/net/ipv4/conf/*/forwarding"});
-    state.ruleset = output({"nft", "list", "ruleset"});
-    const QString ownNamespace = networkNamespace(QStringLiteral("self"));
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 pid = entry.toLongLong(&ok);
-        if (!ok || pid == getpid() || networkNamespace(QString::number(pid)) != ownNamespace)
-            continue;
-        const QString stat = readText(QStringLiteral("/proc/%1/stat").arg(pid)).section(u')', -1).trimmed();
-        const QString command = readText(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace(QChar(0), u' ').trimmed();
-        if (!stat.startsWith(u'Z') && !command.isEmpty())
-            state.processes << command;
-    }
-    state.processes.sort();
-    return state;
-}
 
 void RescueLabTest::initTestCase()
 {
@@ -254,37 +188,6 @@ RescueDHCPSession RescueLabTest::sessionFor(const RescueDHCPProposal &proposal, 
                                                started.previousForwarding.value_or(0), files.pfToken};
     session.leaseExpiriesAtStart = QMap<QString, QDateTime>{};
     return session;
-}
-
-QString RescueLabTest::requestLease()
-{
-    const QString result = m_files.filePath(QStringLiteral("lease"));
-    QFile::remove(result);
-    const QString script = m_files.filePath(QStringLiteral("udhcpc.sh"));
-    QFile file(script);
-    if (!file.exists()) {
-        file.open(QIODevice::WriteOnly);
-        // The device takes its lease as a real one would: address and route.
-        file.write("#!/bin/sh\n[ \"$1\" = bound ] || exit 0\nip addr add \"$ip/24\" dev \"$interface\"\n"
-                   "[ -n \"$router\" ] && ip route add default via \"$router\"\necho \"$ip $router $dns\" > "
-                   + result.toUtf8() + "\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    runIn(m_device, {"busybox", "udhcpc", "-i", "eth0", "-n", "-q", "-f", "-t", "6", "-T", "1", "-s", script,
-                     "-x", "hostname:lab-camera"});
-    return readText(result).trimmed();
-}
-
-bool RescueLabTest::startWebServer(const QString &ns, const QString &text, QProcess &process)
-{
-    const QString folder = m_files.filePath(ns);
-    QDir().mkpath(folder);
-    QFile page(folder + QStringLiteral("/index.html"));
-    if (!page.open(QIODevice::WriteOnly) || page.write(text.toUtf8()) < 0)
-        return false;
-    page.close();
-    return netlab::runIn(ns, {"busybox", "httpd", "-f", "-p", "80", "-h", folder}, &process);
 }
 
 void RescueLabTest::rescueSharesAndStopRestoresEverything()
