@@ -145,11 +145,10 @@ void RescueDHCPService::start(const RescueDHCPProposal &proposal)
         });
 }
 
-namespace {
-
-RescueDHCPSession sessionFor(const RescueDHCPProposal &proposal, const NetworkSnapshot &previous, int forwarding,
-                             const QStringList &dnsServers, const QMap<QString, QDateTime> &leaseExpiries,
-                             const RescueFiles &files, qint32 processID)
+RescueDHCPSession RescueDHCPService::makeSession(const RescueDHCPProposal &proposal, const NetworkSnapshot &previous,
+                                                int previousForwarding, const QStringList &dnsServers,
+                                                const QMap<QString, QDateTime> &leaseExpiries, const RescueFiles &files,
+                                                qint32 processID)
 {
     RescueDHCPSession session;
     session.service = proposal.service.name;
@@ -165,18 +164,16 @@ RescueDHCPSession sessionFor(const RescueDHCPProposal &proposal, const NetworkSn
     session.startedAt = QDateTime::currentDateTimeUtc();
     if (proposal.sharing)
         session.sharing = RescueSharingSession{proposal.sharing->device, proposal.sharing->networkName, dnsServers,
-                                               forwarding, files.pfToken};
+                                               previousForwarding, files.pfToken};
     session.leaseExpiriesAtStart = leaseExpiries;
     return session;
 }
-
-} // namespace
 
 void RescueDHCPService::launch(const RescueDHCPProposal &proposal, const Prepared &prepared)
 {
     // Stored before anything changes, so a crash during the start still
     // leaves a record to restore Ethernet from; it names no process yet.
-    const bool provisionalStored = save(sessionFor(proposal, prepared.previous, prepared.forwarding,
+    const bool provisionalStored = save(makeSession(proposal, prepared.previous, prepared.forwarding,
                                                    prepared.dnsServers, prepared.leaseExpiries, prepared.files, 0));
 
     const auto runner = m_runner;
@@ -227,7 +224,7 @@ void RescueDHCPService::finishStart(const RescueDHCPProposal &proposal, const Pr
         setWorking(false);
         return;
     }
-    const RescueDHCPSession session = sessionFor(proposal, prepared.previous, prepared.forwarding,
+    const RescueDHCPSession session = makeSession(proposal, prepared.previous, prepared.forwarding,
                                                  prepared.dnsServers, prepared.leaseExpiries, prepared.files,
                                                  launched.processID);
     setSession(session);

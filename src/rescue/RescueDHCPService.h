@@ -7,6 +7,7 @@
 #include "rescue/RescueCommandRunner.h"
 #include "rescue/RescueDHCPProposal.h"
 #include "rescue/RescueDHCPSession.h"
+#include "rescue/RescueFiles.h"
 #include "rescue/RescueLeaseReader.h"
 
 #include <QFuture>
@@ -77,6 +78,15 @@ public:
     // Blocks until the running start or stop, if any, has finished and
     // published its outcome.
     void waitForOperation();
+
+    // The record of a start: the proposal's texts, the settings before it,
+    // the forwarding switch and name servers (kept only when sharing), the
+    // leases on file before it, its files and the server's process (0 while
+    // not known yet), started now.
+    static RescueDHCPSession makeSession(const RescueDHCPProposal &proposal, const NetworkSnapshot &previous,
+                                         int previousForwarding, const QStringList &dnsServers,
+                                         const QMap<QString, QDateTime> &leaseExpiries, const RescueFiles &files,
+                                         qint32 processID);
 
 signals:
     void sessionChanged();

@@ -212,25 +212,12 @@ void FrameTest::rescueSessionIsRestoredAtStart()
 {
     // A rescue that was still sharing when the app last quit.
     fakes::FakeApp app;
-    const RescueFiles files = RescueFiles::make(platform::HostPaths(QString(), app.hostState->path()).rescueSessionsFolder());
-    RescueDHCPSession session;
-    session.service = QStringLiteral("Ethernet");
-    session.device = QStringLiteral("en5");
-    session.serverAddress = QStringLiteral("192.168.50.1");
-    session.subnetMask = QStringLiteral("255.255.255.0");
-    session.rangeStart = QStringLiteral("192.168.50.100");
-    session.rangeEnd = QStringLiteral("192.168.50.200");
-    session.previous = {QStringLiteral("Ethernet"), NetworkSnapshot::Mode::dhcp, {}, {}, {}, {}};
-    session.processID = 4321;
-    session.configurationPath = files.configuration;
-    session.pidPath = files.pid;
-    session.startedAt = QDateTime::currentDateTimeUtc();
-    session.sharing = RescueSharingSession{QStringLiteral("en0"), QStringLiteral("Venue"), {QStringLiteral("1.1.1.1")}, 0,
-                                           files.pfToken};
+    const RescueDHCPSession session = fakes::sampleRescueSession(
+        platform::HostPaths(QString(), app.hostState->path()).rescueSessionsFolder(), QStringLiteral("Venue"));
     app.defaults->setValue(RescueDHCPService::sessionKey, encodeSession(session));
     app.defaults->setValue(QStringLiteral("Corvane.AcceptedTermsVersion"), QStringLiteral("1"));
     app.machine.tools->scriptOutput(QStringLiteral("/bin/ps"), {"-p", "4321", "-o", "command="},
-                                    ("/usr/libexec/bootpd -D -d -f " + files.configuration + " -i en5\n").toUtf8());
+                                    fakes::sampleRescueServer(session));
     ContentView root(app.environment());
     RescueDHCPService *rescue = root.rescueDHCP();
     QVERIFY(rescue);

@@ -632,26 +632,15 @@ void rescueMachine(fakes::FakeApp &app, const QString &wifiAddress, bool etherne
 // A running session stored by an earlier launch, with its server running.
 RescueDHCPSession storeRunningSession(fakes::FakeApp &app)
 {
-    const RescueFiles files = RescueFiles::make(platform::HostPaths(QString(), app.hostState->path()).rescueSessionsFolder());
-    RescueDHCPSession session;
-    session.service = QStringLiteral("Ethernet");
-    session.device = QStringLiteral("en5");
-    session.serverAddress = QStringLiteral("192.168.50.1");
-    session.subnetMask = QStringLiteral("255.255.255.0");
-    session.rangeStart = QStringLiteral("192.168.50.100");
-    session.rangeEnd = QStringLiteral("192.168.50.200");
-    session.previous = {QStringLiteral("Ethernet"), NetworkSnapshot::Mode::dhcp, {}, {}, {}, {}};
-    session.processID = 4321;
-    session.configurationPath = files.configuration;
-    session.pidPath = files.pid;
+    RescueDHCPSession session = fakes::sampleRescueSession(
+        platform::HostPaths(QString(), app.hostState->path()).rescueSessionsFolder(), QStringLiteral("Venue AV"));
     session.startedAt = QDateTime::currentDateTimeUtc().addSecs(-300);
-    session.sharing = RescueSharingSession{QStringLiteral("en0"), QStringLiteral("Venue AV"),
-                                           {QStringLiteral("198.51.100.1"), QStringLiteral("1.1.1.1")}, 0, files.pfToken};
+    // One device got its lease before sharing began.
     session.leaseExpiriesAtStart = QMap<QString, QDateTime>{
         {QStringLiteral("192.168.50.140"), QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 1800, Qt::UTC)}};
     app.defaults->setValue(RescueDHCPService::sessionKey, encodeSession(session));
     app.machine.tools->scriptOutput(QStringLiteral("/bin/ps"), {"-p", "4321", "-o", "command="},
-                                    ("/usr/libexec/bootpd -D -d -f " + files.configuration + " -i en5\n").toUtf8());
+                                    fakes::sampleRescueServer(session));
     return session;
 }
 

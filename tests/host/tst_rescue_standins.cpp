@@ -14,20 +14,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-
-namespace {
-
-// "net:[4026532440]" for a process ("self" or a pid), "" when unreadable.
-QString networkNamespace(const QString &process)
-{
-    char target[64];
-    const QByteArray path = QStringLiteral("/proc/%1/ns/net").arg(process).toLatin1();
-    const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
-    return length > 0 ? QString::fromLatin1(target, int(length)) : QString();
-}
-
-} // namespace
-
 // The Device Rescue stand-ins run for real in the lab: every argument list
 // the system passes and a table of ones it must refuse, checked from outside
 // with ip, nft, /proc and a DHCP client on the far end of the link.
@@ -134,11 +120,11 @@ private:
     static QList<qint64> processes(const QStringList &words)
     {
         QList<qint64> found;
-        const QString ownNamespace = networkNamespace(QStringLiteral("self"));
+        const QString ownNamespace = netlab::networkNamespace(QStringLiteral("self"));
         for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             bool ok = false;
             const qint64 pid = entry.toLongLong(&ok);
-            if (!ok || networkNamespace(QString::number(pid)) != ownNamespace)
+            if (!ok || netlab::networkNamespace(QString::number(pid)) != ownNamespace)
                 continue;
             const QString line = readText(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace(QChar(0), u' ');
             const QString state = readText(QStringLiteral("/proc/%1/stat").arg(pid)).section(u')', -1).trimmed();

@@ -316,6 +316,14 @@ QString stateFolder()
     return qEnvironmentVariable(kStateVariable);
 }
 
+QString networkNamespace(const QString &process)
+{
+    char target[64];
+    const QByteArray path = QStringLiteral("/proc/%1/ns/net").arg(process).toLatin1();
+    const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
+    return length > 0 ? QString::fromLatin1(target, int(length)) : QString();
+}
+
 QString addPeer(const QString &name)
 {
     const QString ns = labName() + name;

@@ -41,6 +41,9 @@ bool insideLab();
 QString labName();       // prefix of this lab's namespaces, e.g. "sv4711-"
 QString macNamespace();  // e.g. "sv4711-mac"
 QString stateFolder();   // the stand-ins' state folder (CORVANE_HOST_STATE)
+// The network namespace a process ("self" or a pid) is in, as
+// "net:[4026532440]"; "" when it cannot be read.
+QString networkNamespace(const QString &process);
 
 // Creates the peer namespace labName() + name with lo up; returns its full
 // name, or "" on failure. Creating an existing peer again returns its name.

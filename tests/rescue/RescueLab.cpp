@@ -13,15 +13,6 @@ namespace rescuelab {
 
 namespace {
 
-// "net:[4026532440]" for a process ("self" or a pid), "" when unreadable.
-QString networkNamespace(const QString &process)
-{
-    char target[64];
-    const QByteArray path = QStringLiteral("/proc/%1/ns/net").arg(process).toLatin1();
-    const ssize_t length = ::readlink(path.constData(), target, sizeof target - 1);
-    return length > 0 ? QString::fromLatin1(target, int(length)) : QString();
-}
-
 bool writeFile(const QString &path, const QByteArray &bytes, bool executable)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -34,6 +25,33 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool executable)
 }
 
 } // namespace
+
+Peers buildLab(const QString &uplinkName, const QString &wifiNetwork)
+{
+    Peers peers{netlab::addPeer(QStringLiteral("device")), netlab::addPeer(uplinkName)};
+    const QString networksetup = QStringLiteral(SONVALE_HOST_ROOT "/usr/sbin/networksetup");
+    const bool built = !peers.device.isEmpty() && !peers.uplink.isEmpty()
+        && netlab::addLink(QStringLiteral("en5"), peers.device, QStringLiteral("eth0"))
+        && netlab::addLink(QStringLiteral("en0"), peers.uplink, QStringLiteral("eth0"))
+        && netlab::ipIn(peers.device, {"link", "set", "eth0", "address", "00:40:8c:12:34:56"})
+        && netlab::writeServiceMap({{QStringLiteral("en0"), QStringLiteral("Wi-Fi"), QStringLiteral("Wi-Fi")},
+                                    {QStringLiteral("en5"), QStringLiteral("Ethernet"), QStringLiteral("Ethernet")}})
+        && netlab::ipIn(peers.uplink, {"addr", "add", wifiNetwork + QStringLiteral(".1/24"), "dev", "eth0"})
+        && netlab::ip({"addr", "add", wifiNetwork + QStringLiteral(".10/24"), "dev", "en0"})
+        && netlab::ip({"route", "add", "default", "via", wifiNetwork + QStringLiteral(".1"), "dev", "en0"})
+        && QProcess::execute(networksetup, {"-setmanual", "Ethernet", "192.0.2.9", "255.255.255.0", "0.0.0.0"}) == 0
+        && QProcess::execute(networksetup, {"-setdnsservers", "Wi-Fi", wifiNetwork + QStringLiteral(".53")}) == 0;
+    return built ? peers : Peers{};
+}
+
+void tearDown()
+{
+    netlab::resetMac();
+    QProcess::execute(QStringLiteral("nft"), {"flush", "ruleset"});
+    QFile forward(QStringLiteral("/proc/sys/net/ipv4/ip_forward"));
+    if (forward.open(QIODevice::WriteOnly))
+        forward.write("0\n");
+}
 
 QString output(const QStringList &command)
 {
@@ -56,11 +74,11 @@ HostState hostState()
     state.routes = output({"ip", "-4", "route", "show", "table", "all"});
     state.forwarding = output({"sh", "-c", "grep . /proc/sys/net/ipv4/ip_forward /proc/sys/net/ipv4/conf/*/forwarding"});
     state.ruleset = output({"nft", "list", "ruleset"});
-    const QString ownNamespace = networkNamespace(QStringLiteral("self"));
+    const QString ownNamespace = netlab::networkNamespace(QStringLiteral("self"));
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
         const qint64 pid = entry.toLongLong(&ok);
-        if (!ok || pid == getpid() || networkNamespace(QString::number(pid)) != ownNamespace)
+        if (!ok || pid == getpid() || netlab::networkNamespace(QString::number(pid)) != ownNamespace)
             continue;
         const QString stat = readText(QStringLiteral("/proc/%1/stat").arg(pid)).section(u')', -1).trimmed();
         const QString command = readText(QStringLiteral("/proc/%1/cmdline").arg(pid)).replace(QChar(0), u' ').trimmed();

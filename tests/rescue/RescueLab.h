@@ -11,6 +11,18 @@ class QProcess;
 
 namespace rescuelab {
 
+// The rescue lab's two peers.
+struct Peers {
+    QString device; // behind en5, eth0 with MAC 00:40:8c:12:34:56 (a maker the registries know)
+    QString uplink; // behind en0, eth0 on <wifiNetwork>.1/24
+};
+// Builds it: en5 is the service "Ethernet" (Manual 192.0.2.9/24), en0 the
+// service "Wi-Fi" on <wifiNetwork>.10/24 with its default route through the
+// uplink and the name server <wifiNetwork>.53. Empty peers on failure.
+Peers buildLab(const QString &uplinkName, const QString &wifiNetwork);
+// Back to an empty mac namespace with no ruleset and forwarding off.
+void tearDown();
+
 // Everything a rescue may change in the mac namespace, to compare before
 // and after: addresses, routes, forwarding flags, the nftables ruleset and
 // the processes of the namespace (other than this one and zombies).

@@ -75,12 +75,7 @@ private:
     }
     static platform::ToolResult result(int exitCode, const QByteArray &out = {}, const QByteArray &err = {})
     {
-        platform::ToolResult r;
-        r.started = true;
-        r.exitCode = exitCode;
-        r.standardOutput = out;
-        r.standardError = err;
-        return r;
+        return fakes::toolResult(exitCode, out, err);
     }
     static NetworkService ethernet(const QString &device = QStringLiteral("en5"))
     {

@@ -11,6 +11,7 @@
 #include "rescue/RescueCommandRunner.h"
 #include "rescue/RescueConfiguration.h"
 #include "rescue/RescueDHCPProposal.h"
+#include "rescue/RescueDHCPService.h"
 #include "rescue/RescueDHCPSession.h"
 #include "rescue/RescueFiles.h"
 #include "rescue/RescueLeaseReader.h"
@@ -98,21 +99,10 @@ void RescueLabTest::initTestCase()
 
 void RescueLabTest::init()
 {
-    m_device = netlab::addPeer(QStringLiteral("device"));
-    m_net = netlab::addPeer(QStringLiteral("net"));
+    const rescuelab::Peers peers = rescuelab::buildLab(QStringLiteral("net"), QStringLiteral("198.51.100"));
+    m_device = peers.device;
+    m_net = peers.uplink;
     QVERIFY(!m_device.isEmpty() && !m_net.isEmpty());
-    QVERIFY(netlab::addLink(QStringLiteral("en5"), m_device, QStringLiteral("eth0")));
-    QVERIFY(netlab::addLink(QStringLiteral("en0"), m_net, QStringLiteral("eth0")));
-    // A device from a maker the registries know.
-    QVERIFY(netlab::ipIn(m_device, {"link", "set", "eth0", "address", "00:40:8c:12:34:56"}));
-    QVERIFY(netlab::writeServiceMap({{QStringLiteral("en0"), QStringLiteral("Wi-Fi"), QStringLiteral("Wi-Fi")},
-                                     {QStringLiteral("en5"), QStringLiteral("Ethernet"), QStringLiteral("Ethernet")}}));
-    QVERIFY(netlab::ipIn(m_net, {"addr", "add", "198.51.100.1/24", "dev", "eth0"}));
-    QVERIFY(netlab::ip({"addr", "add", "198.51.100.10/24", "dev", "en0"}));
-    QVERIFY(netlab::ip({"route", "add", "default", "via", "198.51.100.1", "dev", "en0"}));
-    const QString networksetup = QStringLiteral(SONVALE_HOST_ROOT "/usr/sbin/networksetup");
-    QCOMPARE(QProcess::execute(networksetup, {"-setmanual", "Ethernet", "192.0.2.9", "255.255.255.0", "0.0.0.0"}), 0);
-    QCOMPARE(QProcess::execute(networksetup, {"-setdnsservers", "Wi-Fi", "198.51.100.53"}), 0);
     // One link forwards on its own: the stop must put exactly that back.
     QFile flag(QStringLiteral("/proc/sys/net/ipv4/conf/en0/forwarding"));
     QVERIFY(flag.open(QIODevice::WriteOnly) && flag.write("1\n") == 2);
@@ -125,11 +115,7 @@ void RescueLabTest::cleanup()
         web->kill();
         web->waitForFinished();
     }
-    netlab::resetMac();
-    QProcess::execute(QStringLiteral("nft"), {"flush", "ruleset"});
-    QFile forward(QStringLiteral("/proc/sys/net/ipv4/ip_forward"));
-    if (forward.open(QIODevice::WriteOnly))
-        forward.write("0\n");
+    rescuelab::tearDown();
     m_defaults.remove(QStringLiteral("RescueDHCPSession"));
 }
 
@@ -170,24 +156,9 @@ RescueLabTest::Start RescueLabTest::start(const RescueDHCPProposal &proposal)
 
 RescueDHCPSession RescueLabTest::sessionFor(const RescueDHCPProposal &proposal, const Start &started)
 {
-    const RescueFiles &files = started.files;
-    RescueDHCPSession session;
-    session.service = proposal.service.name;
-    session.device = proposal.service.device;
-    session.serverAddress = proposal.serverAddress;
-    session.subnetMask = proposal.subnetMask;
-    session.rangeStart = proposal.rangeStart;
-    session.rangeEnd = proposal.rangeEnd;
-    session.previous = started.previous;
-    session.processID = RescueCommandRunner::readProcessID(files.pid).value.value_or(0);
-    session.configurationPath = files.configuration;
-    session.pidPath = files.pid;
-    session.startedAt = QDateTime::currentDateTimeUtc();
-    if (proposal.sharing)
-        session.sharing = RescueSharingSession{proposal.sharing->device, proposal.sharing->networkName, started.dns,
-                                               started.previousForwarding.value_or(0), files.pfToken};
-    session.leaseExpiriesAtStart = QMap<QString, QDateTime>{};
-    return session;
+    return RescueDHCPService::makeSession(proposal, started.previous, started.previousForwarding.value_or(0), started.dns,
+                                          {}, started.files,
+                                          RescueCommandRunner::readProcessID(started.files.pid).value.value_or(0));
 }
 
 void RescueLabTest::rescueSharesAndStopRestoresEverything()

@@ -146,20 +146,10 @@ private:
 
 void RescueServiceLabTest::init()
 {
-    m_device = netlab::addPeer(QStringLiteral("device"));
-    m_uplink = netlab::addPeer(QStringLiteral("uplink"));
+    const rescuelab::Peers peers = rescuelab::buildLab(QStringLiteral("uplink"), QStringLiteral("203.0.113"));
+    m_device = peers.device;
+    m_uplink = peers.uplink;
     QVERIFY(!m_device.isEmpty() && !m_uplink.isEmpty());
-    QVERIFY(netlab::addLink(QStringLiteral("en5"), m_device, QStringLiteral("eth0")));
-    QVERIFY(netlab::addLink(QStringLiteral("en0"), m_uplink, QStringLiteral("eth0")));
-    QVERIFY(netlab::ipIn(m_device, {"link", "set", "eth0", "address", "00:40:8c:12:34:56"}));
-    QVERIFY(netlab::writeServiceMap({{QStringLiteral("en0"), QStringLiteral("Wi-Fi"), QStringLiteral("Wi-Fi")},
-                                     {QStringLiteral("en5"), QStringLiteral("Ethernet"), QStringLiteral("Ethernet")}}));
-    QVERIFY(netlab::ipIn(m_uplink, {"addr", "add", "203.0.113.1/24", "dev", "eth0"}));
-    QVERIFY(netlab::ip({"addr", "add", "203.0.113.10/24", "dev", "en0"}));
-    QVERIFY(netlab::ip({"route", "add", "default", "via", "203.0.113.1", "dev", "en0"}));
-    const QString networksetup = QStringLiteral(SONVALE_HOST_ROOT "/usr/sbin/networksetup");
-    QCOMPARE(QProcess::execute(networksetup, {"-setmanual", "Ethernet", "192.0.2.9", "255.255.255.0", "0.0.0.0"}), 0);
-    QCOMPARE(QProcess::execute(networksetup, {"-setdnsservers", "Wi-Fi", "203.0.113.53"}), 0);
 }
 
 void RescueServiceLabTest::cleanup()
@@ -169,11 +159,7 @@ void RescueServiceLabTest::cleanup()
         web->kill();
         web->waitForFinished();
     }
-    netlab::resetMac();
-    QProcess::execute(QStringLiteral("nft"), {"flush", "ruleset"});
-    QFile forward(QStringLiteral("/proc/sys/net/ipv4/ip_forward"));
-    if (forward.open(QIODevice::WriteOnly))
-        forward.write("0\n");
+    rescuelab::tearDown();
 }
 
 void RescueServiceLabTest::sharedRescueEndToEnd()

@@ -19,6 +19,17 @@
 
 namespace fakes {
 
+// A tool run that started and ended with this status and output.
+inline platform::ToolResult toolResult(int exitCode, const QByteArray &out = {}, const QByteArray &err = {})
+{
+    platform::ToolResult r;
+    r.started = true;
+    r.exitCode = exitCode;
+    r.standardOutput = out;
+    r.standardError = err;
+    return r;
+}
+
 // Answers tool runs from a script keyed by program + arguments and records
 // every call. Unscripted calls report a tool that could not be started.
 class FakeToolRunner final : public platform::ToolRunner {

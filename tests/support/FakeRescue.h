@@ -5,6 +5,8 @@
 
 #include "platform/KeepAwake.h"
 #include "rescue/InternetCheck.h"
+#include "rescue/RescueDHCPSession.h"
+#include "rescue/RescueFiles.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -66,5 +68,35 @@ public:
 private:
     std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> held;
 };
+
+// A rescue as a start records it: "Ethernet" on en5 (DHCP before), this
+// machine on 192.168.50.1/24 handing out .100 to .200, bootpd as process
+// 4321 with files in the sessions folder, sharing from en0.
+inline RescueDHCPSession sampleRescueSession(const QString &sessionsFolder, const QString &networkName)
+{
+    const RescueFiles files = RescueFiles::make(sessionsFolder);
+    RescueDHCPSession session;
+    session.service = QStringLiteral("Ethernet");
+    session.device = QStringLiteral("en5");
+    session.serverAddress = QStringLiteral("192.168.50.1");
+    session.subnetMask = QStringLiteral("255.255.255.0");
+    session.rangeStart = QStringLiteral("192.168.50.100");
+    session.rangeEnd = QStringLiteral("192.168.50.200");
+    session.previous = {QStringLiteral("Ethernet"), NetworkSnapshot::Mode::dhcp, {}, {}, {}, {}};
+    session.processID = 4321;
+    session.configurationPath = files.configuration;
+    session.pidPath = files.pid;
+    session.startedAt = QDateTime::currentDateTimeUtc();
+    session.sharing = RescueSharingSession{QStringLiteral("en0"), networkName,
+                                           {QStringLiteral("198.51.100.1"), QStringLiteral("1.1.1.1")}, 0, files.pfToken};
+    session.leaseExpiriesAtStart = QMap<QString, QDateTime>{};
+    return session;
+}
+
+// What ps says of that session's server.
+inline QByteArray sampleRescueServer(const RescueDHCPSession &session)
+{
+    return ("/usr/libexec/bootpd -D -d -f " + session.configurationPath + " -i " + session.device + "\n").toUtf8();
+}
 
 } // namespace fakes

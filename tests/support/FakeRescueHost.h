@@ -7,6 +7,8 @@
 // stop the server, restore the settings) and applied to that state. Scripts
 // can be made to fail, and to wait at a gate.
 
+#include "FakePlatform.h"
+
 #include "platform/ToolRunner.h"
 
 #include <QDir>
@@ -135,12 +137,7 @@ public:
 private:
     static platform::ToolResult result(int exitCode, const QByteArray &out = {}, const QByteArray &err = {})
     {
-        platform::ToolResult r;
-        r.started = true;
-        r.exitCode = exitCode;
-        r.standardOutput = out;
-        r.standardError = err;
-        return r;
+        return fakes::toolResult(exitCode, out, err);
     }
 
     // The shell script inside `do shell script "..." with administrator privileges`.
