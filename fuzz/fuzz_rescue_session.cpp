@@ -1,7 +1,8 @@
 // The stored Device Rescue session, which a stop turns into a root script.
 // Invariants: a record that decodes encodes and decodes to itself; one that
-// passes the record checks names one session's own files, and its stop script
-// never joins an empty command.
+// passes the record checks names one session's own files and a process above 1
+// (or 0, a provisional record, whose stop goes by the pid file), and its stop
+// script never joins an empty command.
 
 #include "FuzzSupport.h"
 
@@ -19,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(session->previous.mode != NetworkSnapshot::Mode::unknown);
     FUZZ_CHECK(decodeSession(encodeSession(*session)) == session);
     if (!rescueSessionProblem(*session, sessions)) {
-        FUZZ_CHECK(session->processID > 1);
+        FUZZ_CHECK(session->processID > 1 || session->processID == 0);
         FUZZ_CHECK(RescueFiles::of(*session, sessions).has_value());
         const QString script = RescueScripts::stopAndRestoreCommand(*session);
+        FUZZ_CHECK((session->processID == 0) == script.contains(QStringLiteral("; then p=$(/bin/cat ")));
         FUZZ_CHECK(!script.contains(QStringLiteral("; ;")) && !script.contains(QStringLiteral(";;")));
     }
     return 0;
