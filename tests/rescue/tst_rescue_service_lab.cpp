@@ -242,12 +242,9 @@ void RescueServiceLabTest::sharedRescueEndToEnd()
     QVERIFY(!service->session());
     QCOMPARE(keepAwake->heldCount(), 0);
     QVERIFY(!defaults->contains(RescueDHCPService::sessionKey));
-    const HostState after = hostState();
-    QCOMPARE(after.addresses, before.addresses);
-    QCOMPARE(after.routes, before.routes);
-    QCOMPARE(after.forwarding, before.forwarding);
-    QCOMPARE(after.ruleset, before.ruleset);
-    QCOMPARE(after.processes, before.processes);
+    expectRestored(before);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!QFile::exists(files.configuration) && !QFile::exists(files.pid));
     QVERIFY(QFile::exists(files.log));
 }
