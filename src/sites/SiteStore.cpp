@@ -130,8 +130,14 @@ void SiteStore::sortSites()
     };
     std::vector<Entry> entries;
     entries.reserve(m_sites.size());
-    for (qsizetype i = 0; i < m_sites.size(); ++i)
-        entries.push_back({m_collator.sortKey(m_sites[i].name), i});
+    // The networks of one site share its name: one sort key per name.
+    QHash<QString, QCollatorSortKey> keyOfName;
+    for (qsizetype i = 0; i < m_sites.size(); ++i) {
+        auto key = keyOfName.constFind(m_sites[i].name);
+        if (key == keyOfName.cend())
+            key = keyOfName.insert(m_sites[i].name, m_collator.sortKey(m_sites[i].name));
+        entries.push_back({*key, i});
+    }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.key.compare(b.key) < 0; });
     QList<SiteProfile> sorted;
@@ -168,8 +174,16 @@ void SiteStore::load()
     QHash<QString, qsizetype> slotOfKey;
     QList<SiteProfile> kept;
     kept.reserve(decoded.size());
+    // Site names and network labels repeat: each is normalised once.
+    QHash<QString, QString> normalized;
+    const auto normalizedOnce = [&](const QString &text) {
+        auto found = normalized.constFind(text);
+        if (found == normalized.cend())
+            found = normalized.insert(text, sites::normalizedName(text));
+        return *found;
+    };
     for (SiteProfile &profile : decoded) {
-        const QString key = profile.networkKey();
+        const QString key = normalizedOnce(profile.name) + QLatin1Char(':') + normalizedOnce(profile.networkLabel());
         const auto slot = slotOfKey.constFind(key);
         if (slot == slotOfKey.cend()) {
             slotOfKey.insert(key, kept.size());
