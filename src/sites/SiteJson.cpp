@@ -3,9 +3,14 @@
 #include "platform/ReferenceDate.h"
 #include "platform/Text.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -813,8 +818,128 @@ QByteArray SiteJson::encode(const SiteDevice &device)
     return out;
 }
 
+namespace {
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Where each element of a JSON array of objects starts and ends, found by
+// brackets and strings alone (nothing is checked that the reader checks
+// again); none when the text is not shaped like one.
+std::optional<std::vector<QByteArrayView>> objectSpans(QByteArrayView json)
+{
+    const char *p = json.data();
+    const char *const end = p + json.size();
+    const auto skipSpace = [&] {
+        while (p < end && isJsonSpace(*p))
+            ++p;
+    };
+    std::vector<QByteArrayView> spans;
+    skipSpace();
+    if (p == end || *p++ != '[')
+        return std::nullopt;
+    skipSpace();
+    if (p < end && *p == ']') {
+        ++p;
+    } else {
+        for (;;) {
+            if (p == end || *p != '{')
+                return std::nullopt;
+            const char *const start = p;
+            qsizetype depth = 0;
+            do {
+                const char c = *p++;
+                if (c == '"') {
+                    while (p < end && *p != '"')
+                        p += *p == '\\' && end - p > 1 ? 2 : 1;
+                    if (p >= end)
+                        return std::nullopt;
+                    ++p;
+                } else if (c == '{' || c == '[') {
+                    ++depth;
+                } else if (c == '}' || c == ']') {
+                    --depth;
+                }
+            } while (depth > 0 && p < end);
+            if (depth != 0)
+                return std::nullopt;
+            spans.push_back(QByteArrayView(start, p - start));
+            skipSpace();
+            if (p < end && *p == ',') {
+                ++p;
+                skipSpace();
+                continue;
+            }
+            if (p < end && *p == ']') {
+                ++p;
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+    skipSpace();
+    if (p != end)
+        return std::nullopt;
+    return spans;
+}
+
+} // namespace
+
+std::optional<QList<SiteProfile>> SiteJson::decodeInParts(QByteArrayView json, int parts)
+{
+    const std::optional<std::vector<QByteArrayView>> spans = objectSpans(json);
+    if (!spans)
+        return std::nullopt;
+    const qsizetype count = qsizetype(spans->size());
+    parts = int(std::clamp<qsizetype>(parts, 1, std::max<qsizetype>(count, 1)));
+    std::vector<QList<SiteProfile>> decoded(static_cast<size_t>(parts));
+    std::vector<char> readable(static_cast<size_t>(parts), 0);
+    const auto readPart = [&](int part) {
+        const qsizetype first = count * part / parts, last = count * (part + 1) / parts;
+        QList<SiteProfile> &list = decoded[size_t(part)];
+        list.reserve(last - first);
+        for (qsizetype i = first; i < last; ++i) {
+            Reader r((*spans)[size_t(i)], nullptr);
+            SiteProfile profile;
+            if (!readProfile(r, profile) || !r.atEnd())
+                return;
+            list.append(std::move(profile));
+        }
+        readable[size_t(part)] = 1;
+    };
+    std::vector<std::thread> threads;
+    for (int part = 1; part < parts; ++part)
+        threads.emplace_back(readPart, part);
+    readPart(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    QList<SiteProfile> profiles;
+    profiles.reserve(count);
+    for (int part = 0; part < parts; ++part) {
+        if (!readable[size_t(part)])
+            return std::nullopt;
+        for (SiteProfile &profile : decoded[size_t(part)])
+            profiles.append(std::move(profile));
+    }
+    return profiles;
+}
+
 bool SiteJson::decode(QByteArrayView json, QList<SiteProfile> &profiles, QString *reason)
 {
+    // A large store (thousands of networks with their devices) is read in
+    // parts on several threads. Whatever the parts do not read cleanly is
+    // read again in one pass, which gives the outcome and its reason.
+    if (json.size() >= 1024 * 1024) {
+        const int parts = std::clamp(QThread::idealThreadCount(), 1, 8);
+        if (std::optional<QList<SiteProfile>> read = decodeInParts(json, parts)) {
+            if (reason)
+                reason->clear();
+            profiles = std::move(*read);
+            return true;
+        }
+    }
     return decodeWhole(json, profiles, reason, [](Reader &r, QList<SiteProfile> &list) {
         qsizetype index = 0;
         return r.array([&] {

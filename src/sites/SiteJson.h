@@ -26,6 +26,10 @@ public:
 
     // The whole value or nothing, with the reason.
     static bool decode(QByteArrayView json, QList<SiteProfile> &profiles, QString *reason = nullptr);
+    // The same list read in `parts` parts on as many threads (decode() does
+    // so for a large value); none when any part does not read cleanly, and
+    // then decode() reads the whole again in one pass.
+    static std::optional<QList<SiteProfile>> decodeInParts(QByteArrayView json, int parts);
     static bool decode(QByteArrayView json, SiteProfile &profile, QString *reason = nullptr);
     static bool decode(QByteArrayView json, QList<SiteDevice> &devices, QString *reason = nullptr);
     static bool decode(QByteArrayView json, SiteDevice &device, QString *reason = nullptr);

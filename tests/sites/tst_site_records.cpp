@@ -29,6 +29,7 @@ private slots:
     void lenientWhereAllowed();
     void storedBytes_data();
     void storedBytes();
+    void largeListReadInParts();
     void errorDescriptions();
 };
 
@@ -345,6 +346,13 @@ void TestSiteRecords::storedBytes()
     QList<SiteProfile> profiles;
     QString reason;
     QCOMPARE(SiteJson::decode(json, profiles, &reason), !name.isNull());
+    // Read in parts, as a large store is, the outcome is the same.
+    for (const int parts : {1, 3}) {
+        const std::optional<QList<SiteProfile>> inParts = SiteJson::decodeInParts(json, parts);
+        QCOMPARE(inParts.has_value(), !name.isNull());
+        if (inParts)
+            QCOMPARE(*inParts, profiles);
+    }
     if (name.isNull()) {
         QVERIFY(!reason.isEmpty());
         return;
@@ -355,6 +363,33 @@ void TestSiteRecords::storedBytes()
     QList<SiteProfile> again;
     QVERIFY(SiteJson::decode(SiteJson::encode(profiles), again));
     QCOMPARE(again, profiles);
+}
+
+void TestSiteRecords::largeListReadInParts()
+{
+    // Large enough that decode() reads it in parts.
+    QList<SiteProfile> list;
+    for (int i = 0; i < 6000; ++i) {
+        SiteProfile p = base();
+        p.id = QUuid::createUuid();
+        p.name = QStringLiteral("Site %1 {[\"]}").arg(i);
+        list.append(p);
+    }
+    QByteArray json = SiteJson::encode(list);
+    QVERIFY(json.size() > 1024 * 1024);
+    QList<SiteProfile> back;
+    QVERIFY(SiteJson::decode(json, back));
+    QCOMPARE(back, list);
+
+    // One unreadable record fails the whole value, with its reason.
+    const QByteArray name = "\"Site 4321 ";
+    const qsizetype at = json.indexOf(name);
+    QVERIFY(at > 0);
+    json.replace(at, name.size(), "5,\"x\":\"");
+    QString reason;
+    QVERIFY(!SiteJson::decode(json, back, &reason));
+    QVERIFY(!reason.isEmpty());
+    QVERIFY(!SiteJson::decodeInParts(json, 4));
 }
 
 void TestSiteRecords::errorDescriptions()
