@@ -5,6 +5,7 @@
 
 #include "MemoryUserDefaults.h"
 #include "platform/UserDefaults.h"
+#include "sites/SiteJson.h"
 #include "sites/SiteStore.h"
 
 #include <QCoreApplication>
@@ -121,8 +122,17 @@ long peakKilobytes()
 } // namespace
 
 // The child of "load from file": one store loaded from the given file.
-int loadOnce(const QString &format, const QString &path)
+int loadOnce(QString format, const QString &path)
 {
+    // "warm-": a small store is loaded first, so the figure leaves out what
+    // only the first load of a process pays (collation data, settings paths).
+    if (format.startsWith(QLatin1String("warm-"))) {
+        format = format.mid(5);
+        auto small = std::make_shared<fakes::MemoryUserDefaults>();
+        small->setValue(SiteStore::storageKey, SiteJson::encode(makeNetworks(20)));
+        SiteStore warmUp(small);
+        platform::SettingsUserDefaults(path + QStringLiteral(".warm.prefs")).value(QStringLiteral("k"));
+    }
     std::shared_ptr<platform::UserDefaults> defaults;
     if (format == QLatin1String("memory")) {
         // The same value already in memory: the store's own part of a load.
@@ -203,6 +213,9 @@ int main(int argc, char **argv)
     std::printf("load from file:              %8.1f ms (ini before: %.1f ms; from memory %.1f ms)\n",
                 loadInFreshProcess("prefs", prefsPath), loadInFreshProcess("ini", iniPath),
                 loadInFreshProcess("memory", jsonPath));
+    std::printf("  after a first small load:  %8.1f ms (ini before: %.1f ms; from memory %.1f ms)\n",
+                loadInFreshProcess("warm-prefs", prefsPath), loadInFreshProcess("warm-ini", iniPath),
+                loadInFreshProcess("warm-memory", jsonPath));
     std::printf("  of which reading the file: %8.1f ms (ini before: %.1f ms)\n", median([&] {
                     const QString copy = freshCopy(prefsPath);
                     return timed([&] { platform::SettingsUserDefaults(copy).value(SiteStore::storageKey); });
