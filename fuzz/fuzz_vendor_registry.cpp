@@ -1,9 +1,12 @@
-// The IEEE registry CSV files of the manufacturer database.
+// The IEEE registry CSV files of the manufacturer database, as installed and
+// as the download checks them.
 // Invariants: every assignment has the registry's number of characters (in
-// upper case) and a name; a lookup of an address in a block finds a name.
+// upper case) and a name; a lookup of an address in a block finds a name; a
+// download the check accepts loads at least one assignment.
 
 #include "FuzzSupport.h"
 
+#include "discovery/ManufacturerDatabaseManager.h"
 #include "discovery/VendorDatabase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -16,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(it.key() == it.key().toUpper());
             FUZZ_CHECK(!it.value().isEmpty());
         }
+    }
+    const QByteArray body = fuzz::bytes(data, size);
+    for (const ManufacturerDatabaseManager::Source &source : ManufacturerDatabaseManager::sources()) {
+        if (!ManufacturerDatabaseManager::isRegistry(body, source.prefixLength))
+            continue;
+        VendorDatabase accepted;
+        accepted.replace({{QString::fromUtf8(body), source.prefixLength}});
+        FUZZ_CHECK(accepted.count() > 0);
     }
     VendorDatabase database;
     database.replace({{text, 6}, {text, 7}, {text, 9}});

@@ -68,6 +68,12 @@ ManufacturerDatabaseManager::~ManufacturerDatabaseManager()
         m_reply->disconnect(this);
 }
 
+bool ManufacturerDatabaseManager::isRegistry(const QByteArray &body, int prefixLength)
+{
+    const std::optional<QString> text = platform::text::decodeUtf8(body);
+    return text && !VendorDatabase::values(*text, prefixLength).isEmpty();
+}
+
 void ManufacturerDatabaseManager::loadInstalledDatabase()
 {
     QList<VendorDatabase::Registry> registries;
@@ -182,9 +188,7 @@ void ManufacturerDatabaseManager::transferFinished()
     if (!status.isValid())
         return fail(invalidDownloadMessage);
 
-    const Source &source = sources().at(m_index);
-    const std::optional<QString> text = platform::text::decodeUtf8(m_body);
-    if (!text || VendorDatabase::values(*text, source.prefixLength).isEmpty())
+    if (!isRegistry(m_body, sources().at(m_index).prefixLength))
         return fail(invalidDownloadMessage);
     m_accepted.append(std::exchange(m_body, {}));
 

@@ -57,6 +57,10 @@ public:
     };
     static const QList<Source> &sources();
 
+    // Whether a downloaded file is a registry of prefixLength-digit
+    // assignments: UTF-8 text that holds at least one.
+    static bool isRegistry(const QByteArray &body, int prefixLength);
+
     // The IEEE registry host.
     static QUrl defaultRegistry();
     // "Corvane/Manufacturer Database" in the user's generic data folder.
