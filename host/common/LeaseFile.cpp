@@ -46,7 +46,7 @@ std::optional<QByteArray> parseTypedOctets(const QString &text, int maxCount)
 
 bool isSafeLeaseName(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,62}$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z0-9_][A-Za-z0-9_.-]{0,62}\\z"));
     return pattern.match(name).hasMatch();
 }
 
@@ -66,6 +66,23 @@ std::optional<QByteArray> parseHexOctets(const QString &text, int minCount, int 
         octets.append(char(value));
     }
     return octets;
+}
+
+std::optional<LeaseEntry> hookLease(const QStringList &args, const QString &clientId)
+{
+    if (args.size() < 2 || args.size() > 3)
+        return std::nullopt;
+    const auto mac = parseHexOctets(args.at(0), 6, 6);
+    const auto address = platform::ipv4::strictValue(args.at(1));
+    if (!mac || !address)
+        return std::nullopt;
+    LeaseEntry entry;
+    entry.name = args.size() == 3 && isSafeLeaseName(args.at(2)) ? args.at(2) : QString();
+    entry.address = *address;
+    entry.hardwareAddress = *mac;
+    const auto identifier = parseHexOctets(clientId, 2, 64);
+    entry.identifier = identifier ? *identifier : QByteArray(1, '\x01') + *mac;
+    return entry;
 }
 
 QList<LeaseEntry> parseLeaseFile(const QByteArray &text)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,13 @@ bool isSafeLeaseName(const QString &name);
 
 // "aa:bb:cc:dd:ee:ff" (one or two hex digits per octet) to its octets.
 std::optional<QByteArray> parseHexOctets(const QString &text, int minCount, int maxCount);
+
+// The lease dnsmasq's script is handed: "<mac> <ip> [name]" and the client
+// identifier it passes on (hex octets, empty when the client sent none).
+// None unless the client is Ethernet and the address a dotted quad. A name
+// that is not safe is left out; without a usable identifier the hardware
+// address stands in, typed as Ethernet. The expiry is left at 0.
+std::optional<LeaseEntry> hookLease(const QStringList &args, const QString &clientId);
 
 // Reads the entries the stand-ins wrote; an entry that is not complete and
 // well formed is dropped.

@@ -13,8 +13,6 @@
 #include "LeaseFile.h"
 #include "StandIn.h"
 
-#include "platform/Ipv4.h"
-
 #include <QDateTime>
 
 #include <cstdio>
@@ -57,10 +55,9 @@ void change(const QString &event, const QStringList &args)
 {
     if (args.size() < 2 || args.size() > 3)
         fail(QStringLiteral("corvane-dhcp-lease-hook: %1 needs <mac> <ip> [name]").arg(event));
-    const auto mac = parseHexOctets(args.at(0), 6, 6);
-    const auto address = platform::ipv4::strictValue(args.at(1));
+    std::optional<LeaseEntry> lease = hookLease(args, qEnvironmentVariable("DNSMASQ_CLIENT_ID"));
     // Leases of other hardware types are not kept.
-    if (!mac || !address)
+    if (!lease)
         return;
 
     StateLock lock;
@@ -68,20 +65,15 @@ void change(const QString &event, const QStringList &args)
         fail(QStringLiteral("corvane-dhcp-lease-hook: the lease file is locked by another process"));
     QList<LeaseEntry> entries = readEntries();
     entries.removeIf([&](const LeaseEntry &entry) {
-        return entry.address == *address || (event != QStringLiteral("del") && entry.hardwareAddress == *mac);
+        return entry.address == lease->address
+            || (event != QStringLiteral("del") && entry.hardwareAddress == lease->hardwareAddress);
     });
     if (event != QStringLiteral("del")) {
         const auto expiry = expiryFromEnvironment();
         if (!expiry)
             fail(QStringLiteral("corvane-dhcp-lease-hook: no lease expiry given"));
-        LeaseEntry entry;
-        entry.name = args.size() == 3 && isSafeLeaseName(args.at(2)) ? args.at(2) : QString();
-        entry.address = *address;
-        entry.hardwareAddress = *mac;
-        const auto clientId = parseHexOctets(qEnvironmentVariable("DNSMASQ_CLIENT_ID"), 2, 64);
-        entry.identifier = clientId ? *clientId : QByteArray(1, '\x01') + *mac;
-        entry.expiry = *expiry;
-        entries << entry;
+        lease->expiry = *expiry;
+        entries << *lease;
     }
     if (!writeStateFile(kFile, formatLeaseFile(entries)))
         fail(QStringLiteral("corvane-dhcp-lease-hook: cannot write %1").arg(statePath(kFile)));

@@ -246,7 +246,7 @@ void RescueStandInTextTest::leaseFileNeverForgesAnEntry()
     QCOMPARE(standin::parseLeaseFile(text).size(), 1);
 
     QVERIFY(standin::isSafeLeaseName(QStringLiteral("Axis-P1455_cam.local")));
-    for (const char *bad : {"", "a b", "a}", "a\nb", "-x", "é"})
+    for (const char *bad : {"", "a b", "a}", "a\nb", "a\n", "-x", "é"})
         QVERIFY2(!standin::isSafeLeaseName(QString::fromUtf8(bad)), bad);
     QVERIFY(!standin::isSafeLeaseName(QString(64, u'a')));
 
