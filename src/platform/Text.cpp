@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -98,6 +99,15 @@ std::optional<qint64> plainInteger(QStringView text, bool allowSign)
         value = std::min(value * 10 + (c.unicode() - '0'), bound);
     }
     return negative ? -value : value;
+}
+
+QString hoursAndMinutes(const QTime &time, const QLocale &locale)
+{
+    // The seconds field with the separator before it ("HH:mm:ss", "H.mm.ss").
+    static const QRegularExpression seconds(QStringLiteral("[^A-Za-z']?s+"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return locale.toString(time, format.trimmed());
 }
 
 } // namespace platform::text

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QTime>
 
 #include <optional>
 
@@ -38,5 +40,9 @@ QString trimBlanksAndTabs(const QString &text);
 // accepts surrounding blanks). A value past 2^31 reads as 2^31, sign kept,
 // so any range check on it still fails.
 std::optional<qint64> plainInteger(QStringView text, bool allowSign = false);
+
+// A time of day in the locale's short style with hours and minutes only:
+// some short formats (the C locale's among them) carry seconds too.
+QString hoursAndMinutes(const QTime &time, const QLocale &locale);
 
 } // namespace platform::text

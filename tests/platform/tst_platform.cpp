@@ -32,6 +32,8 @@ private slots:
     void routeTable();
     void plainInteger_data();
     void plainInteger();
+    void hoursAndMinutes_data();
+    void hoursAndMinutes();
     void runnerOutputLimit();
     void runnerNewSession();
     void trustedProgram_data();
@@ -296,6 +298,30 @@ void PlatformTest::plainInteger()
     QFETCH(bool, allowSign);
     QFETCH(qint64, value);
     QCOMPARE(text::plainInteger(text, allowSign).value_or(-999), value);
+}
+
+void PlatformTest::hoursAndMinutes_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("text");
+    // The C locale's short format has seconds; they are left out.
+    QTest::newRow("C") << QLocale::c() << QTime(9, 5, 42) << "09:05";
+    QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << QTime(9, 5, 42) << "09:05";
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << QTime(21, 5, 42) << "9:05 PM";
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << QTime(9, 5, 42) << "09:05";
+    QTest::newRow("fi_FI") << QLocale(QLocale::Finnish, QLocale::Finland) << QTime(9, 5, 42) << "9.05";
+}
+
+void PlatformTest::hoursAndMinutes()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QTime, time);
+    QFETCH(QString, text);
+    // CLDR versions differ in the space before the day period.
+    QString shown = text::hoursAndMinutes(time, locale);
+    shown.replace(QChar(0x202f), QLatin1Char(' '));
+    QCOMPARE(shown, text);
 }
 
 void PlatformTest::runnerOutputLimit()
