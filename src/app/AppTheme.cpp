@@ -109,6 +109,8 @@ QProgressBar::chunk { background: %6; border-radius: 3px; }
 QTableView#deviceTable { background: transparent; border: none; }
 QHeaderView#deviceTableHeader { background: transparent; border: none; }
 QHeaderView#deviceTableHeader::section { background: transparent; color: %5; border: none; border-bottom: 1px solid %4; padding: 0 10px 0 0; }
+QPushButton[controlSize="small"] { padding: 2px 8px; font-size: 11px; }
+QFrame#detailPanel { background: %3; border: 1px solid %4; border-radius: 9px; }
 QPushButton[prominent="true"][tint="orange"] { background: %8; }
 QPushButton[prominent="true"][tint="orange"]:disabled { background: %10; }
 QLineEdit:focus { border: 1px solid %6; }

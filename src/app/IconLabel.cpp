@@ -18,6 +18,8 @@ QColor toneColour(const QString &tone)
         return AppTheme::green();
     if (tone == QLatin1String("red"))
         return AppTheme::red();
+    if (tone == QLatin1String("blue"))
+        return AppTheme::blue();
     return AppTheme::foreground();
 }
 } // namespace

@@ -19,7 +19,7 @@ public:
     QString symbol() const;
     QString text() const;
     // "" for the default foreground, or one of the theme's tones ("muted",
-    // "orange", "green", "red").
+    // "orange", "green", "red", "blue").
     QString tone() const { return m_tone; }
     QLabel *textLabel() const { return m_text; }
 

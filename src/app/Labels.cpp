@@ -13,3 +13,9 @@ QLabel *plainLabel(const QString &text, const QFont &font, const QString &tone, 
         AppTheme::setTone(label, tone);
     return label;
 }
+
+void setLabelText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}

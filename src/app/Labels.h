@@ -10,3 +10,7 @@ class QWidget;
 // and one of the theme's tones ("" is the default foreground).
 QLabel *plainLabel(const QString &text, const QFont &font, const QString &tone = QString(),
                    QWidget *parent = nullptr);
+
+// Sets the text only when it differs, so that a selection in a selectable
+// label survives a redraw that brings the same text.
+void setLabelText(QLabel *label, const QString &text);

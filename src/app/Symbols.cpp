@@ -25,6 +25,14 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("gearshape"), 0xe8b8},                       // settings
         {QStringLiteral("checkmark.shield"), 0xe8e8},                // verified_user
         {QStringLiteral("envelope"), 0xe158},                        // mail
+        {QStringLiteral("arrow.clockwise"), 0xe5d5},                 // refresh
+        {QStringLiteral("point.3.connected.trianglepath.dotted"), 0xe9f4}, // hub
+        {QStringLiteral("desktopcomputer"), 0xe30a},                 // computer
+        {QStringLiteral("checkmark"), 0xe5ca},                       // check
+        {QStringLiteral("lock.fill"), 0xe897},                       // lock
+        {QStringLiteral("lock.open.fill"), 0xe898},                  // lock_open
+        {QStringLiteral("building.2.crop.circle"), 0xe7ee},          // domain
+        {QStringLiteral("wifi.slash"), 0xe648},                      // wifi_off
         {QStringLiteral("wifi"), 0xe63e},                            // wifi
         {QStringLiteral("network"), 0xeb2f},                         // lan
         {QStringLiteral("exclamationmark.triangle"), 0xe002},        // warning
