@@ -21,6 +21,8 @@
 #include "tools/PingService.h"
 #include "tools/views/CableCheckView.h"
 #include "tools/views/PingToolView.h"
+#include "workspaces/views/OverviewView.h"
+#include "workspaces/views/ReportsWorkspaceView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -103,6 +105,9 @@ void ContentView::navigate(AppSection section)
 QWidget *ContentView::buildWorkspace(AppSection section)
 {
     switch (section) {
+    case AppSection::overview:
+        return new OverviewView(m_monitor, m_siteStore, m_scanner, m_configurator,
+                                [this](AppSection to) { navigate(to); });
     case AppSection::discover:
         return new DiscoverView(m_monitor, m_scanner, m_siteStore, m_environment.defaults, m_environment.links,
                                 m_environment.clipboard, m_environment.urlOpener);
@@ -115,6 +120,9 @@ QWidget *ContentView::buildWorkspace(AppSection section)
     case AppSection::savedSites:
         return new SitesView(m_siteStore, m_configurator, m_monitor,
                              {m_environment.filePanel, m_environment.clipboard, m_environment.tools, {}});
+    case AppSection::reports:
+        return new ReportsWorkspaceView(m_monitor, m_scanner, m_siteStore, m_environment.clipboard,
+                                        m_environment.links);
     case AppSection::deviceRescue:
         return new RescueDHCPView(m_rescueDHCP, m_configurator, m_monitor, m_environment.internetCheck,
                                   m_environment.urlOpener, m_environment.clipboard);

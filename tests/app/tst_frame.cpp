@@ -146,7 +146,8 @@ void FrameTest::navigationMovesHighlightAndRebuildsWorkspace()
     defaults->setValue(ContentView::acceptedTermsKey, QStringLiteral("1"));
     ContentView root(environment(defaults));
     QCOMPARE(root.selection(), AppSection::overview);
-    QCOMPARE(root.workspace()->findChild<PageHeader *>()->title(), QStringLiteral("Overview"));
+    // The Overview's title sits in its status header.
+    QCOMPARE(root.workspace()->findChild<QLabel *>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Overview"));
 
     // From the sidebar.
     QListWidget *list = root.sidebar()->sectionList();

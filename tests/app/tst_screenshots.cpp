@@ -163,9 +163,9 @@ void ScreenshotTest::everySection()
         // The page shown is this section's, under its own header.
         QWidget *page = window.contentView()->workspace();
         QVERIFY(page && page->isVisible());
-        const PageHeader *header = page->findChild<PageHeader *>();
-        QVERIFY2(header && header->isVisible(), qPrintable(AppSections::title(section)));
-        QCOMPARE(header->title(), pageTitle(section));
+        const QLabel *title = page->findChild<QLabel *>(QStringLiteral("pageTitle"));
+        QVERIFY2(title && title->isVisible(), qPrintable(AppSections::title(section)));
+        QCOMPARE(title->text(), pageTitle(section));
         const QImage image = window.grab().toImage();
         QVERIFY(!isBlank(image, page->geometry().translated(page->mapTo(&window, QPoint()) - page->pos())));
         const QString path = outputFolder() + QLatin1Char('/') + fileName(AppSections::title(section)) + ".png";
