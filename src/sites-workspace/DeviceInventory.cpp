@@ -71,11 +71,8 @@ QString title(const SiteProfile &site)
 QString shortDateTime(const QDateTime &date, const QLocale &locale)
 {
     const QDateTime local = date.toLocalTime();
-    // Hours and minutes in the locale's order and clock.
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    time.remove(QLatin1String(":ss"));
     return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
-        + locale.toString(local.time(), time);
+        + platform::text::hoursAndMinutes(local.time(), locale);
 }
 
 QString subtitle(const SiteProfile &site, const QLocale &locale)
