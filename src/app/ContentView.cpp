@@ -23,6 +23,7 @@
 #include "tools/views/PingToolView.h"
 #include "workspaces/views/OverviewView.h"
 #include "workspaces/views/ReportsWorkspaceView.h"
+#include "workspaces/views/SettingsWorkspaceView.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -126,6 +127,8 @@ QWidget *ContentView::buildWorkspace(AppSection section)
     case AppSection::deviceRescue:
         return new RescueDHCPView(m_rescueDHCP, m_configurator, m_monitor, m_environment.internetCheck,
                                   m_environment.urlOpener, m_environment.clipboard);
+    case AppSection::settings:
+        return new SettingsWorkspaceView(m_monitor, m_manufacturerDatabase, m_configurator, m_siteStore);
     default:
         break;
     }

@@ -7,7 +7,7 @@
 #include "platform/AtomicFiles.h"
 #include "sites-workspace/DeviceInventory.h"
 #include "sites-workspace/DeviceListModel.h"
-#include "sites-workspace/views/ConfirmationDialog.h"
+#include "app/ConfirmationDialog.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -14,7 +14,7 @@
 #include "sites-workspace/DeviceInventory.h"
 #include "sites-workspace/SiteListModel.h"
 #include "sites-workspace/SiteRowText.h"
-#include "sites-workspace/views/ConfirmationDialog.h"
+#include "app/ConfirmationDialog.h"
 #include "sites-workspace/views/SiteListView.h"
 #include "sites-workspace/views/SiteRowDelegate.h"
 #include "sites/views/SpreadsheetImportView.h"

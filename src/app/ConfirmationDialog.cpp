@@ -1,4 +1,4 @@
-#include "sites-workspace/views/ConfirmationDialog.h"
+#include "app/ConfirmationDialog.h"
 
 #include <QMessageBox>
 #include <QPushButton>
