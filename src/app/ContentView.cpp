@@ -5,7 +5,6 @@
 #include "live-state/NetworkMonitor.h"
 #include "Sidebar.h"
 #include "TermsAgreementSheet.h"
-#include "WorkspacePlaceholder.h"
 
 #include "discovery/NetworkScanner.h"
 #include "discovery/ManufacturerDatabaseManager.h"
@@ -114,25 +113,24 @@ QWidget *ContentView::buildWorkspace(AppSection section)
                                 m_environment.clipboard, m_environment.urlOpener);
     case AppSection::ipConfiguration:
         return new IPSetupView(m_configurator, m_monitor, m_siteStore);
-    case AppSection::deviceMonitor:
-        return new PingToolView(m_pingService, m_monitor, m_environment.clipboard);
     case AppSection::cableAndLink:
         return new CableCheckView(m_cableCheck, m_monitor, m_environment.defaults);
+    case AppSection::deviceRescue:
+        return new RescueDHCPView(m_rescueDHCP, m_configurator, m_monitor, m_environment.internetCheck,
+                                  m_environment.urlOpener, m_environment.clipboard);
+    case AppSection::deviceMonitor:
+        return new PingToolView(m_pingService, m_monitor, m_environment.clipboard);
     case AppSection::savedSites:
         return new SitesView(m_siteStore, m_configurator, m_monitor,
                              {m_environment.filePanel, m_environment.clipboard, m_environment.tools, {}});
     case AppSection::reports:
         return new ReportsWorkspaceView(m_monitor, m_scanner, m_siteStore, m_environment.clipboard,
                                         m_environment.links);
-    case AppSection::deviceRescue:
-        return new RescueDHCPView(m_rescueDHCP, m_configurator, m_monitor, m_environment.internetCheck,
-                                  m_environment.urlOpener, m_environment.clipboard);
     case AppSection::settings:
         return new SettingsWorkspaceView(m_monitor, m_manufacturerDatabase, m_configurator, m_siteStore);
-    default:
-        break;
     }
-    return new WorkspacePlaceholder(AppSections::title(section));
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 void ContentView::showWorkspace()

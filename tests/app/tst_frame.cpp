@@ -62,6 +62,8 @@ private slots:
     void sidebarStatus();
     void navigationMovesHighlightAndRebuildsWorkspace();
     void servicesInOrder();
+    void everySectionShowsItsWorkspace_data();
+    void everySectionShowsItsWorkspace();
     void rescueSessionIsRestoredAtStart();
     void termsGate_data();
     void termsGate();
@@ -192,8 +194,7 @@ void FrameTest::servicesInOrder()
     QCOMPARE(root.vendors()->count(), root.manufacturerDatabase()->assignmentCount());
     QCOMPARE(root.vendors()->manufacturer(u"00:22:72:00:00:01"), std::optional<QString>("American Micro-Fuel Device Corp."));
 
-    // The services, in the order the root view creates them (those built
-    // so far).
+    // The services, in the order the root view creates them.
     const QStringList order{"NetworkMonitor", "NetworkScanner", "NetworkConfigurator", "SiteStore",
                             "ManufacturerDatabaseManager", "RescueDHCPService", "PingService", "CableCheckService"};
     QStringList created;
@@ -202,11 +203,30 @@ void FrameTest::servicesInOrder()
         if (order.contains(type))
             created << type;
     }
-    QVERIFY(created.contains("ManufacturerDatabaseManager"));
-    QVERIFY(created.contains("RescueDHCPService"));
-    QStringList expected = order;
-    expected.removeIf([&created](const QString &type) { return !created.contains(type); });
-    QCOMPARE(created, expected);
+    QCOMPARE(created, order);
+}
+
+void FrameTest::everySectionShowsItsWorkspace_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("view");
+    const QStringList views{"OverviewView",   "DiscoverView", "IPSetupView",          "CableCheckView",
+                            "RescueDHCPView", "PingToolView", "SitesView",            "ReportsWorkspaceView",
+                            "SettingsWorkspaceView"};
+    for (int i = 0; i < views.size(); ++i)
+        QTest::newRow(qPrintable(AppSections::title(AppSection(i)))) << i << views[i];
+}
+
+void FrameTest::everySectionShowsItsWorkspace()
+{
+    QFETCH(int, section);
+    QFETCH(QString, view);
+    fakes::FakeApp app;
+    app.defaults->setValue(ContentView::acceptedTermsKey, QStringLiteral("1"));
+    ContentView root(app.environment());
+    root.navigate(AppSection(section));
+    QCOMPARE(QString::fromLatin1(root.workspace()->metaObject()->className()), view);
+    QCOMPARE(root.workspace()->property("section").toString(), AppSections::title(AppSection(section)));
 }
 
 void FrameTest::rescueSessionIsRestoredAtStart()
