@@ -1,6 +1,7 @@
-// Renders the window on every section, the terms sheet in both modes, and
-// the IP Configuration page with its sheets, change panel and inline form
-// into PNG files under the build folder, so people can see what the app shows.
+// Renders the window on every section, the terms sheet in both modes, the
+// IP Configuration page with its sheets, change panel and inline form, and
+// the states of every workspace into PNG files under the build folder, so
+// people can see what the app shows.
 
 #include "MemoryUserDefaults.h"
 #include "app/AppTheme.h"
@@ -37,10 +38,19 @@
 
 #include "FakeAppEnvironment.h"
 #include "FakeScan.h"
+#include "RegistryServer.h"
+#include "WorkspaceRig.h"
+#include "discovery/ManufacturerDatabaseManager.h"
+#include "workspaces/views/NetworkCard.h"
+#include "workspaces/views/OverviewView.h"
+#include "workspaces/views/ReportsWorkspaceView.h"
+#include "workspaces/views/SettingsWorkspaceView.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,6 +159,9 @@ private slots:
     void sitesWorkspace();
     void discover();
     void deviceRescue();
+    void overview();
+    void reports();
+    void settings();
 };
 
 void ScreenshotTest::everySection()
@@ -598,6 +611,156 @@ void ScreenshotTest::discover()
     QVERIFY(QTest::qWaitForWindowExposed(view.saveSheet()));
     QVERIFY(saveGrab(view.saveSheet(), QStringLiteral("save-to-site-from-discover")));
     view.saveSheet()->reject();
+}
+
+namespace {
+
+// A scan of the wired segment: seven devices, most with names.
+void scanVenue(workspacerig::Rig &rig)
+{
+    rig.scan("192.0.2.1", "192.0.2.254",
+             {{"192.0.2.10", "core-switch.venue.example"},
+              {"192.0.2.20", "cam-20.local"},
+              {"192.0.2.31", "printer-31.lab.example"},
+              {"192.0.2.45", ""},
+              {"192.0.2.60", "dsp-stage"},
+              {"192.0.2.77", "codec-77"},
+              {"192.0.2.90", "display-lobby"}});
+}
+
+void clickCard(OverviewView *page, const QString &title)
+{
+    NetworkCard *card = page->card(title);
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+}
+
+} // namespace
+
+void ScreenshotTest::overview()
+{
+    {
+        workspacerig::Rig rig;
+        rig.connectBoth();
+        rig.start();
+        rig.root->resize(1180, 1000);
+        scanVenue(rig);
+        auto *page = rig.page<OverviewView>();
+        QVERIFY(page);
+        QVERIFY(saveGrab(rig.root.get(), QStringLiteral("overview-connected-devices")));
+        // Each card's details: the Wi-Fi and Ethernet cards with the
+        // inline form, the Network card without one.
+        for (const QString &title : {QStringLiteral("Wi-Fi"), QStringLiteral("Ethernet"), QStringLiteral("Network")}) {
+            clickCard(page, title);
+            QVERIFY(page->detailPanel());
+            QCOMPARE(page->addressForm() != nullptr, title != QStringLiteral("Network"));
+            rig.root->resize(1180, title == QStringLiteral("Network") ? 1100 : 1500);
+            QVERIFY(saveGrab(rig.root.get(), QStringLiteral("overview-details-") + fileName(title)));
+        }
+    }
+    {
+        workspacerig::Rig rig;
+        rig.start();
+        auto *page = rig.page<OverviewView>();
+        QVERIFY(saveGrab(rig.root.get(), QStringLiteral("overview-offline")));
+        // A card without an interface: its details have no form.
+        clickCard(page, QStringLiteral("Wi-Fi"));
+        QVERIFY(page->detailPanel());
+        QVERIFY(!page->addressForm());
+        QVERIFY(saveGrab(rig.root.get(), QStringLiteral("overview-offline-details-wi-fi")));
+    }
+}
+
+void ScreenshotTest::reports()
+{
+    {
+        workspacerig::Rig rig;
+        rig.connectBoth();
+        rig.start(AppSection::reports);
+        rig.store()->update(workspacerig::site(QStringLiteral("Harbour Hall"), QStringLiteral("AV VLAN"), 12));
+        rig.store()->update(workspacerig::site(QStringLiteral("Harbour Hall"), QStringLiteral("Lighting"), 4));
+        rig.store()->update(workspacerig::site(QStringLiteral("Pier Studio"), QString(), 1));
+        scanVenue(rig);
+        auto *page = rig.page<ReportsWorkspaceView>();
+        QVERIFY(page);
+        QVERIFY(saveGrab(rig.root.get(), QStringLiteral("reports-with-data")));
+        page->copyButton()->click();
+        QVERIFY(page->isCopied());
+        QVERIFY(saveGrab(rig.root.get(), QStringLiteral("reports-copied")));
+    }
+    {
+        workspacerig::Rig rig;
+        rig.start(AppSection::reports);
+        QVERIFY(saveGrab(rig.root.get(), QStringLiteral("reports-empty")));
+    }
+}
+
+void ScreenshotTest::settings()
+{
+    const QString registries = QStringLiteral("/usr/share/ieee-data/");
+    auto install = [&registries](const workspacerig::Rig &rig) {
+        const QString folder = ManufacturerDatabaseManager::defaultFolder(rig.app.applicationSupport->path());
+        QDir().mkpath(folder);
+        for (const char *name : {"oui.csv", "mam.csv", "oui36.csv"}) {
+            if (!QFile::copy(registries + name, folder + QLatin1Char('/') + name))
+                return false;
+        }
+        return true;
+    };
+    {
+        // Locked with nothing installed and no internet; then unlocked.
+        workspacerig::Rig rig;
+        rig.start(AppSection::settings);
+        auto *page = rig.page<SettingsWorkspaceView>();
+        QVERIFY(page);
+        QVERIFY(saveGrab(rig.root.get(), QStringLiteral("settings-locked-no-internet")));
+        page->lockButton()->click();
+        QTRY_VERIFY(rig.root->configurator()->isNetworkChangesAuthorized());
+        QVERIFY(saveGrab(rig.root.get(), QStringLiteral("settings-unlocked")));
+    }
+    {
+        workspacerig::Rig rig;
+        rig.app.authorization->copyStatus = authorization::errAuthorizationCanceled;
+        rig.start(AppSection::settings);
+        auto *page = rig.page<SettingsWorkspaceView>();
+        page->lockButton()->click();
+        QTRY_VERIFY(rig.root->configurator()->authorizationMessage().has_value());
+        QVERIFY(saveGrab(rig.root.get(), QStringLiteral("settings-refused")));
+    }
+    {
+        // Installed and connected, then the delete confirmation.
+        workspacerig::Rig rig;
+        rig.connectBoth();
+        QVERIFY(install(rig));
+        rig.start(AppSection::settings);
+        auto *page = rig.page<SettingsWorkspaceView>();
+        QVERIFY(rig.root->manufacturerDatabase()->isInstalled());
+        QVERIFY(saveGrab(rig.root.get(), QStringLiteral("settings-installed")));
+        page->deleteButton()->click();
+        QMessageBox *box = page->deleteConfirmation();
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(saveGrab(box, QStringLiteral("settings-delete-confirmation")));
+        box->button(QMessageBox::Cancel)->click();
+        QTRY_VERIFY(!page->deleteConfirmation());
+    }
+    // A download held at its first file, then one whose third file is missing.
+    for (const bool held : {true, false}) {
+        fakes::RegistryServer server;
+        server.answer(fakes::RegistryServer::paths[held ? 0 : 2],
+                      held ? fakes::RegistryServer::Answer::stall : fakes::RegistryServer::Answer::notFound);
+        workspacerig::Rig rig;
+        rig.connectBoth();
+        rig.app.manufacturerRegistry = server.url();
+        rig.start(AppSection::settings);
+        rig.page<SettingsWorkspaceView>()->downloadButton()->click();
+        ManufacturerDatabaseManager *manager = rig.root->manufacturerDatabase();
+        QVERIFY(manager->isDownloading());
+        if (!held) {
+            QTRY_VERIFY_WITH_TIMEOUT(!manager->isDownloading(), 60000);
+            QVERIFY(manager->errorMessage().has_value());
+        }
+        QVERIFY(saveGrab(rig.root.get(), held ? QStringLiteral("settings-downloading") : QStringLiteral("settings-error")));
+    }
 }
 
 int main(int argc, char **argv)
