@@ -5,8 +5,8 @@
 
 #include "MemoryUserDefaults.h"
 #include "app/AppTheme.h"
-#include "app/ContentView.h"
-#include "app/MainWindow.h"
+#include "app-root/ContentView.h"
+#include "app-root/MainWindow.h"
 #include "app/PageHeader.h"
 #include "app/SegmentedControl.h"
 #include "app/StatusCard.h"

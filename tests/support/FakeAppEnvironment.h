@@ -11,7 +11,7 @@
 #include "FakeStreamingTool.h"
 #include "MemoryUserDefaults.h"
 
-#include "app/AppEnvironment.h"
+#include "app-root/AppEnvironment.h"
 
 #include <QTemporaryDir>
 

@@ -4,7 +4,7 @@
 #include "MemoryUserDefaults.h"
 
 #include "app/AppTheme.h"
-#include "app/ContentView.h"
+#include "app-root/ContentView.h"
 #include "app/StatusCard.h"
 #include "app/SymbolLabel.h"
 #include "app/Symbols.h"

@@ -6,7 +6,7 @@
 
 #include "FakeAppEnvironment.h"
 
-#include "app/ContentView.h"
+#include "app-root/ContentView.h"
 #include "discovery/NetworkScanner.h"
 #include "live-state/NetworkMonitor.h"
 #include "sites/SiteStore.h"

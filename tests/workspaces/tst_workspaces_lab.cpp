@@ -12,7 +12,7 @@
 #include "NetLab.h"
 
 #include "app/AppTheme.h"
-#include "app/ContentView.h"
+#include "app-root/ContentView.h"
 #include "app/StatusDot.h"
 #include "discovery/NetworkScanner.h"
 #include "live-state/NetworkMonitor.h"

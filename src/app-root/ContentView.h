@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppEnvironment.h"
-#include "AppSection.h"
-#include "TermsAgreementSheet.h"
+#include "app/AppSection.h"
+#include "app/TermsAgreementSheet.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "CorvaneApp.h"
 
-#include "AppTheme.h"
+#include "app/AppTheme.h"
 #include "MainWindow.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "MainWindow.h"
 
 #include "ContentView.h"
-#include "Feedback.h"
-#include "Sidebar.h"
+#include "app/Feedback.h"
+#include "app/Sidebar.h"
 
 #include <QAction>
 #include <QMenuBar>

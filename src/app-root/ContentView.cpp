@@ -1,10 +1,10 @@
 #include "ContentView.h"
 
-#include "AppTheme.h"
-#include "LicenseTerms.h"
+#include "app/AppTheme.h"
+#include "app/LicenseTerms.h"
 #include "live-state/NetworkMonitor.h"
-#include "Sidebar.h"
-#include "TermsAgreementSheet.h"
+#include "app/Sidebar.h"
+#include "app/TermsAgreementSheet.h"
 
 #include "discovery/NetworkScanner.h"
 #include "discovery/ManufacturerDatabaseManager.h"
