@@ -3,6 +3,7 @@
 #include "ImportRowDelegates.h"
 
 #include "app/AppTheme.h"
+#include "app/Labels.h"
 #include "app/SymbolLabel.h"
 #include "app/Symbols.h"
 #include "sites/ImportListModels.h"
@@ -22,16 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent, const char *tone = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    if (tone)
-        label->setProperty("tone", QLatin1String(tone));
-    return label;
-}
 
 QFont captionFont(QFont::Weight weight = QFont::Normal) { return AppTheme::font(10, weight); }
 QFont calloutFont() { return AppTheme::font(12); }
@@ -81,11 +72,11 @@ SpreadsheetImportView::SpreadsheetImportView(SiteStore *store, Services services
     column->addWidget(buildHeader());
     column->addWidget(buildFileRow());
 
-    m_errorLabel = plainLabel(QString(), calloutFont(), this, "red");
+    m_errorLabel = plainLabel(QString(), calloutFont(), QStringLiteral("red"), this);
     m_errorLabel->setObjectName(QStringLiteral("errorMessage"));
     m_errorLabel->setWordWrap(true);
     column->addWidget(m_errorLabel);
-    m_resultLabel = plainLabel(QString(), calloutFont(), this, "green");
+    m_resultLabel = plainLabel(QString(), calloutFont(), QStringLiteral("green"), this);
     m_resultLabel->setObjectName(QStringLiteral("resultMessage"));
     m_resultLabel->setWordWrap(true);
     column->addWidget(m_resultLabel);
@@ -124,11 +115,11 @@ QWidget *SpreadsheetImportView::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    QLabel *title = plainLabel(QStringLiteral("Import sites from Excel or CSV"), AppTheme::font(20, QFont::Bold), header);
+    QLabel *title = plainLabel(QStringLiteral("Import sites from Excel or CSV"), AppTheme::font(20, QFont::Bold), QString(), header);
     title->setObjectName(QStringLiteral("title"));
     titles->addWidget(title);
     QLabel *subtitle = plainLabel(QStringLiteral("Review column matches and networks before adding anything."),
-                                  AppTheme::font(13), header, "muted");
+                                  AppTheme::font(13), QStringLiteral("muted"), header);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     titles->addWidget(subtitle);
     row->addLayout(titles);
@@ -152,10 +143,10 @@ QWidget *SpreadsheetImportView::buildFileRow()
     connect(m_chooseButton, &QPushButton::clicked, this, &SpreadsheetImportView::chooseFiles);
     row->addWidget(m_chooseButton);
     QLabel *caption = plainLabel(QStringLiteral(".xlsx and .csv · multiple files · stays on this Mac"), AppTheme::font(13),
-                                 files, "muted");
+                                 QStringLiteral("muted"), files);
     caption->setObjectName(QStringLiteral("fileCaption"));
     row->addWidget(caption);
-    m_readingLabel = plainLabel(QString(), AppTheme::font(13), files, "muted");
+    m_readingLabel = plainLabel(QString(), AppTheme::font(13), QStringLiteral("muted"), files);
     m_readingLabel->setObjectName(QStringLiteral("readingLabel"));
     row->addWidget(m_readingLabel);
     row->addStretch(1);
@@ -172,12 +163,12 @@ QWidget *SpreadsheetImportView::buildEmptyState()
     auto *symbol = new SymbolLabel(QStringLiteral("tablecells"), 44, AppTheme::muted(), empty);
     symbol->setObjectName(QStringLiteral("emptySymbol"));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    QLabel *title = plainLabel(QStringLiteral("No files selected"), AppTheme::font(20, QFont::Bold), empty);
+    QLabel *title = plainLabel(QStringLiteral("No files selected"), AppTheme::font(20, QFont::Bold), QString(), empty);
     title->setObjectName(QStringLiteral("emptyTitle"));
     column->addWidget(title, 0, Qt::AlignHCenter);
     QLabel *description = plainLabel(
         QStringLiteral("Import a spreadsheet with site, network and subnet columns. Device details are optional."),
-        AppTheme::font(13), empty, "muted");
+        AppTheme::font(13), QStringLiteral("muted"), empty);
     description->setObjectName(QStringLiteral("emptyDescription"));
     description->setAlignment(Qt::AlignHCenter);
     description->setWordWrap(true);
@@ -199,7 +190,7 @@ QWidget *SpreadsheetImportView::buildWorkArea()
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(8);
-    QLabel *filesHeading = plainLabel(QStringLiteral("FILES & SHEETS"), captionFont(QFont::Bold), left, "muted");
+    QLabel *filesHeading = plainLabel(QStringLiteral("FILES & SHEETS"), captionFont(QFont::Bold), QStringLiteral("muted"), left);
     filesHeading->setObjectName(QStringLiteral("filesHeading"));
     leftColumn->addWidget(filesHeading);
     m_tableList = listView("tablesList", left);
@@ -222,12 +213,12 @@ QWidget *SpreadsheetImportView::buildWorkArea()
     auto *matching = new QVBoxLayout(m_matching);
     matching->setContentsMargins(0, 0, 0, 0);
     matching->setSpacing(12);
-    m_matchingHeading = plainLabel(QString(), headlineFont(), m_matching);
+    m_matchingHeading = plainLabel(QString(), headlineFont(), QString(), m_matching);
     m_matchingHeading->setObjectName(QStringLiteral("matchingHeading"));
     matching->addWidget(m_matchingHeading);
     auto *fallbackRow = new QHBoxLayout;
     fallbackRow->setSpacing(10);
-    fallbackRow->addWidget(plainLabel(QStringLiteral("Default site name"), AppTheme::font(13), m_matching));
+    fallbackRow->addWidget(plainLabel(QStringLiteral("Default site name"), AppTheme::font(13), QString(), m_matching));
     m_fallbackField = new QLineEdit(m_matching);
     m_fallbackField->setObjectName(QStringLiteral("fallbackSiteField"));
     m_fallbackField->setPlaceholderText(QStringLiteral("Site name"));
@@ -235,7 +226,7 @@ QWidget *SpreadsheetImportView::buildWorkArea()
     fallbackRow->addWidget(m_fallbackField, 1);
     matching->addLayout(fallbackRow);
     QLabel *fallbackCaption = plainLabel(QStringLiteral("Used when a row has no site name. Network defaults to Main network."),
-                                         captionFont(), m_matching, "muted");
+                                         captionFont(), QStringLiteral("muted"), m_matching);
     fallbackCaption->setObjectName(QStringLiteral("fallbackCaption"));
     matching->addWidget(fallbackCaption);
     matching->addWidget(buildMappingGrid(m_matching));
@@ -246,14 +237,14 @@ QWidget *SpreadsheetImportView::buildWorkArea()
     divider->setFixedHeight(1);
     rightColumn->addWidget(divider);
 
-    m_previewHeading = plainLabel(QString(), headlineFont(), right);
+    m_previewHeading = plainLabel(QString(), headlineFont(), QString(), right);
     m_previewHeading->setObjectName(QStringLiteral("previewHeading"));
     rightColumn->addWidget(m_previewHeading);
-    m_skippedLabel = plainLabel(QString(), captionFont(), right, "orange");
+    m_skippedLabel = plainLabel(QString(), captionFont(), QStringLiteral("orange"), right);
     m_skippedLabel->setObjectName(QStringLiteral("skippedCaption"));
     m_skippedLabel->setWordWrap(true);
     rightColumn->addWidget(m_skippedLabel);
-    m_existingLabel = plainLabel(QString(), captionFont(), right, "orange");
+    m_existingLabel = plainLabel(QString(), captionFont(), QStringLiteral("orange"), right);
     m_existingLabel->setObjectName(QStringLiteral("existingCaption"));
     rightColumn->addWidget(m_existingLabel);
     m_previewList = listView("previewList", right);
@@ -282,7 +273,7 @@ QWidget *SpreadsheetImportView::buildMappingGrid(QWidget *parent)
         auto *stack = new QVBoxLayout(cell);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(3);
-        stack->addWidget(plainLabel(field.label, captionFont(), cell, "muted"));
+        stack->addWidget(plainLabel(field.label, captionFont(), QStringLiteral("muted"), cell));
         auto *picker = new QComboBox(cell);
         picker->setObjectName(QStringLiteral("mappingPicker"));
         picker->setProperty("field", field.label);
@@ -317,7 +308,7 @@ QWidget *SpreadsheetImportView::buildFooter()
     row->addWidget(shield);
     QLabel *note = plainLabel(
         QStringLiteral("Import only saves local site records. It does not scan or change network settings."),
-        captionFont(), m_footer, "muted");
+        captionFont(), QStringLiteral("muted"), m_footer);
     note->setObjectName(QStringLiteral("footerNote"));
     row->addWidget(note);
     row->addStretch(1);
