@@ -1,5 +1,7 @@
 #include "TimeText.h"
 
+#include "platform/Text.h"
+
 #include <QRegularExpression>
 
 namespace TimeText {
@@ -15,7 +17,8 @@ QString timeOfDay(const QDateTime &time, const QLocale &locale)
 
 QString shortTimeOfDay(const QDateTime &time, const QLocale &locale)
 {
-    return locale.toString(time.time(), QLocale::ShortFormat);
+    // Some short formats (the C locale's among them) carry seconds.
+    return platform::text::hoursAndMinutes(time.time(), locale);
 }
 
 } // namespace TimeText

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -167,6 +168,7 @@ private slots:
     void startShowsTheRunningSessionAndItsDevices();
     void stopRestoresTheSetUpCards();
     void restoredSessionShowsRunningAtOnce();
+    void startedShowsHoursAndMinutes();
     void errorsAndStatusShow();
     void outsideTextIsPlain();
     void leaseModel();
@@ -564,6 +566,21 @@ void RescueViewsTest::restoredSessionShowsRunningAtOnce()
     QTRY_VERIFY(rig.view->leaseWatcher()->lastChecked());
     QVERIFY(rig.shows("lastChecked"));
     QVERIFY(rig.find<QLabel>("lastChecked")->text().startsWith(QStringLiteral("Checking every few seconds · last checked ")));
+}
+
+void RescueViewsTest::startedShowsHoursAndMinutes()
+{
+    // The C locale's short time carries seconds; the start time has none.
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    Rig rig;
+    rig.ethernetUp();
+    rig.start();
+    rig.startThroughReview();
+    const QList<QLabel *> values = rig.view->findChildren<QLabel *>(QStringLiteral("detailValue"));
+    QCOMPARE(values.size(), 5);
+    QCOMPARE(values[4]->text(), rig.service->session()->startedAt.toLocalTime().toString(QStringLiteral("HH:mm")));
 }
 
 void RescueViewsTest::errorsAndStatusShow()
