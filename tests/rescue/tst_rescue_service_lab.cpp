@@ -341,11 +341,10 @@ void RescueServiceLabTest::leaseFromARealServerIsRefused()
                                 QStringLiteral("192.0.2.1"), false));
     const QString networksetup = QStringLiteral(SONVALE_HOST_ROOT "/usr/sbin/networksetup");
     QCOMPARE(QProcess::execute(networksetup, {"-setdhcp", "Ethernet"}), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(output({"ip", "-4", "addr", "show", "dev", "en5"}).contains(QStringLiteral("inet 192.0.2.5")),
-                             20000);
-    const QString leased = QRegularExpression(QStringLiteral("inet (192\\.0\\.2\\.\\d+)/"))
-                               .match(output({"ip", "-4", "addr", "show", "dev", "en5"}))
-                               .captured(1);
+    // Any address of the router's pool, .60 included.
+    const QRegularExpression pooled(QStringLiteral("inet (192\\.0\\.2\\.(5\\d|60))/"));
+    QTRY_VERIFY_WITH_TIMEOUT(pooled.match(output({"ip", "-4", "addr", "show", "dev", "en5"})).hasMatch(), 20000);
+    const QString leased = pooled.match(output({"ip", "-4", "addr", "show", "dev", "en5"})).captured(1);
     const HostState before = hostState();
     auto defaults = std::make_shared<fakes::MemoryUserDefaults>();
     auto service = labService(defaults);
