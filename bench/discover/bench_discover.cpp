@@ -136,7 +136,8 @@ struct Bench {
         layout->addWidget(view);
         frame.resize(962, 800);
         frame.show();
-        QTest::qWaitForWindowExposed(&frame);
+        if (!QTest::qWaitForWindowExposed(&frame))
+            qFatal("the window was never shown");
         clock.start();
     }
 
@@ -145,7 +146,8 @@ struct Bench {
         view->rangeStartField()->setText(QStringLiteral("10.0.0.0"));
         view->rangeEndField()->setText(QStringLiteral("10.0.3.255"));
         view->scanButton()->click();
-        QTest::qWaitFor([this] { return !scanner->isScanning(); }, 120000);
+        if (!QTest::qWaitFor([this] { return !scanner->isScanning(); }, 120000))
+            qFatal("the scan did not end within two minutes");
         settle();
     }
 

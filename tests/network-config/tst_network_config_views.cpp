@@ -1015,7 +1015,7 @@ void NetworkConfigViewsTest::inlineInterfaceSeam()
     type(form->addressField(), "192.0.2.30");
     const qsizetype reads = rig.setupReads();
     // The host passes each fresh reading: nothing is read, nothing typed is lost.
-    for (const QString &address : {"192.0.2.62", "192.0.2.63"}) {
+    for (const QString &address : QStringList{"192.0.2.62", "192.0.2.63"}) {
         interface.address = address;
         form->setInterface(interface);
     }
