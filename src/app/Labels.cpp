@@ -3,6 +3,7 @@
 #include "AppTheme.h"
 
 #include <QLabel>
+#include <QToolTip>
 
 QLabel *plainLabel(const QString &text, const QFont &font, const QString &tone, QWidget *parent)
 {
@@ -18,4 +19,12 @@ void setLabelText(QLabel *label, const QString &text)
 {
     if (label->text() != text)
         label->setText(text);
+}
+
+void showPlainToolTip(const QPoint &globalPos, const QString &text, QWidget *widget)
+{
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(globalPos, Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), widget);
 }

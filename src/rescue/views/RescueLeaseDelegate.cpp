@@ -1,6 +1,7 @@
 #include "rescue/views/RescueLeaseDelegate.h"
 
 #include "app/AppTheme.h"
+#include "app/Labels.h"
 #include "app/Symbols.h"
 #include "rescue/views/RescueLeaseListModel.h"
 
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
-#include <QToolTip>
 
 namespace {
 
@@ -32,15 +32,6 @@ void drawElided(QPainter *painter, const QRect &rect, int alignment, const QStri
 {
     painter->drawText(rect, alignment | Qt::AlignVCenter,
                       QFontMetrics(painter->font()).elidedText(text, Qt::ElideRight, rect.width()));
-}
-
-void showPlainTooltip(QHelpEvent *event, QAbstractItemView *view, const QString &text)
-{
-    // Outside text: shown as plain text, never read as markup.
-    if (text.isEmpty())
-        QToolTip::hideText();
-    else
-        QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), view);
 }
 
 } // namespace
@@ -160,6 +151,6 @@ bool RescueLeaseDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
         text = index.data(RescueLeaseListModel::NameToolTipRole).toString();
     else if (g.answer.contains(at) && index.data(RescueLeaseListModel::NeedsReconnectRole).toBool())
         text = RescueLeaseListModel::reconnectToolTip;
-    showPlainTooltip(event, view, text);
+    showPlainToolTip(event->globalPos(), text, view);
     return true;
 }

@@ -95,7 +95,7 @@ bool DeviceRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
             continue;
         const QString text = index.data(DeviceListModel::addressRole + column).toString();
         if (QFontMetrics(cellFont()).horizontalAdvance(text) > cells[column].width()) {
-            QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), view);
+            showPlainToolTip(event->globalPos(), text, view);
             return true;
         }
     }

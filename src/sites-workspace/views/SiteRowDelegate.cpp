@@ -1,6 +1,7 @@
 #include "sites-workspace/views/SiteRowDelegate.h"
 
 #include "app/AppTheme.h"
+#include "app/Labels.h"
 #include "app/Symbols.h"
 #include "network-config/NetworkConfigurator.h"
 #include "sites-workspace/SiteListModel.h"
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
-#include <QToolTip>
 
 namespace {
 
@@ -275,13 +275,9 @@ bool SiteRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, cons
     if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     const QString text = helpText(index, option.rect, event->pos());
-    if (text.isEmpty()) {
-        QToolTip::hideText();
+    if (text.isEmpty())
         event->ignore();
-        return true;
-    }
-    // Names and places come from outside: shown as plain text.
-    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), view);
+    showPlainToolTip(event->globalPos(), text, view);
     return true;
 }
 

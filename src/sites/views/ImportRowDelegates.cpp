@@ -1,6 +1,7 @@
 #include "ImportRowDelegates.h"
 
 #include "app/AppTheme.h"
+#include "app/Labels.h"
 #include "sites/ImportListModels.h"
 
 #include <QAbstractItemView>
@@ -9,7 +10,6 @@
 #include <QPainterPath>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QToolTip>
 
 namespace {
 
@@ -45,12 +45,6 @@ QStringList twoLines(const QString &text, const QFont &font, int width)
         lines.append(metrics.elidedText(text.mid(firstLength), Qt::ElideRight, width));
     }
     return lines;
-}
-
-void showPlainTooltip(QHelpEvent *event, QAbstractItemView *view, const QString &text)
-{
-    // Outside text: shown as plain text, never interpreted as markup.
-    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), view);
 }
 
 void fillRounded(QPainter *painter, const QRectF &rect, qreal radius, const QColor &colour)
@@ -100,7 +94,7 @@ bool ImportTableRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *vie
 {
     if (!event || !view || !index.isValid())
         return false;
-    showPlainTooltip(event, view, index.data().toString());
+    showPlainToolTip(event->globalPos(), index.data().toString(), view);
     return true;
 }
 
@@ -151,7 +145,8 @@ bool ImportPreviewRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *v
 {
     if (!event || !view || !index.isValid())
         return false;
-    showPlainTooltip(event, view,
-                     index.data().toString() + QLatin1Char('\n') + index.data(ImportPreviewModel::detailRole).toString());
+    showPlainToolTip(event->globalPos(),
+                     index.data().toString() + QLatin1Char('\n') + index.data(ImportPreviewModel::detailRole).toString(),
+                     view);
     return true;
 }
